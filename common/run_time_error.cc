@@ -7,6 +7,8 @@ namespace qv {
 
 std::string_view ErrorText(ErrorCode code) {
   switch (code) {
+    case ErrorCode::kOutOfData:
+      return "Out of DATA";
     case ErrorCode::kIllegalFunctionCall:
       return "Illegal function call";
     case ErrorCode::kOverflow:

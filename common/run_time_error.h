@@ -10,6 +10,7 @@ namespace qv {
 // The numbered run-time conditions of the programs. The numbers and texts are the ones
 // the kit's users know from QBasic and must not change.
 enum class ErrorCode : int {
+  kOutOfData = 4,
   kIllegalFunctionCall = 5,
   kOverflow = 6,
   kOutOfMemory = 7,

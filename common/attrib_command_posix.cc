@@ -1,0 +1,80 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "common/command_interpreter.h"
+#include "common/posix_directory.h"
+#include "common/run_time_error.h"
+
+namespace qv {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (LowerAscii(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Changes the permission bits of the regular file `entry`, never through a link: the file
+// is pinned by a descriptor that cannot be a link's target, then changed through it.
+void ChangeWriteBits(const PosixDirectory& dir, const std::string& entry, bool read_only) {
+  const int fd = openat(dir.fd(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const mode_t mode =
+        read_only ? (st.st_mode & 07777 & ~mode_t{0222}) : ((st.st_mode & 07777) | S_IWUSR);
+    // An O_PATH descriptor takes no fchmod; its /proc name reaches the same inode.
+    const std::string via_proc = "/proc/self/fd/" + std::to_string(fd);
+    if (chmod(via_proc.c_str(), mode) != 0) {
+      // Without /proc: check once more that the name is still this very file.
+      struct stat now;
+      if (fstatat(dir.fd(), entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+          now.st_ino == st.st_ino && now.st_dev == st.st_dev && S_ISREG(now.st_mode)) {
+        fchmodat(dir.fd(), entry.c_str(), mode, 0);
+      }
+    }
+  }
+  close(fd);
+}
+
+class PosixAttribCommand : public CommandInterpreter {
+ public:
+  void Run(std::string_view command_line) override {
+    bool read_only;
+    if (StartsWithIgnoringCase(command_line, "attrib +r ")) {
+      read_only = true;
+    } else if (StartsWithIgnoringCase(command_line, "attrib -r ")) {
+      read_only = false;
+    } else {
+      throw RunTimeError(ErrorCode::kFileNotFound, "no such command: " + std::string(command_line));
+    }
+    const std::string_view name = command_line.substr(10);
+    // Like the DOS command, a bad name is the command's own failure, which nobody examines.
+    std::string entry;
+    try {
+      entry = dir_.Resolve(name);
+    } catch (const RunTimeError&) {
+      return;
+    }
+    ChangeWriteBits(dir_, entry, read_only);
+  }
+
+ private:
+  PosixDirectory dir_;
+};
+
+}  // namespace
+
+std::unique_ptr<CommandInterpreter> NewPosixAttribCommand() {
+  return std::make_unique<PosixAttribCommand>();
+}
+
+}  // namespace qv

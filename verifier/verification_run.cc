@@ -1,0 +1,209 @@
+#include "verifier/verification_run.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/error_trap.h"
+#include "common/fatal_error_report.h"
+#include "common/marker_file.h"
+#include "common/run_time_error.h"
+
+namespace qv {
+namespace {
+
+constexpr std::int64_t kBackgroundColour = 1318430;  // red 30, green 30, blue 20
+
+enum class FileStatus { kNone, kMissing, kWrongLength };
+
+std::string AttribCommand(std::string_view name) { return "attrib +r " + std::string(name); }
+
+// One line of the report on standard error for a file at fault; nothing when the file,
+// looked at again, turns out to be sound.
+std::optional<std::string> FaultOf(FileSystem& files, const ManifestEntry& entry) {
+  std::optional<FileInfo> info;
+  try {
+    info = files.Stat(entry.name);
+  } catch (const RunTimeError& error) {
+    return entry.name + ": cannot be looked at (" + error.what() + ")";
+  }
+  if (!info) return entry.name + ": missing";
+  if (!info->regular) return entry.name + ": not a regular file";
+  if (info->length != entry.size) {
+    return entry.name + ": " + std::to_string(info->length) + " bytes, the manifest gives " +
+           std::to_string(entry.size);
+  }
+  return std::nullopt;
+}
+
+class VerificationRun {
+ public:
+  VerificationRun(VerifierPlatform& platform, DistributionManifest& manifest)
+      : p_(platform), display_(platform.console.display()), manifest_(manifest) {}
+
+  int Run() {
+    try {
+      p_.console.SetMode(ScreenMode::kSixteenColour);
+      display_.SetPaletteColour(0, kBackgroundColour);
+    } catch (const RunTimeError& error) {
+      p_.console.End();
+      ReportFatalError(p_.report_screen, p_.diagnostics, p_.console.keyboard(), "QVVERIFY",
+                       "verifier/screen set-up", error);
+      return kFatalErrorExitStatus;
+    }
+
+    // The start-up trap: until the first open, a failure is passed over.
+    trap_.Install([](const RunTimeError&) {});
+    WriteHeader();
+    const bool all_passed = VerificationWalk();
+    if (all_passed) {
+      MarkingWalk();
+      WriteSuccessTexts();
+    } else {
+      WriteFailureTexts();
+    }
+    p_.console.Present(true);
+    const int failures_before_marker = failures_;
+    WriteMarker(p_.files, p_.commands, all_passed ? kVerified : kFailed, trap_);
+    const bool marker_failed = failures_ != failures_before_marker;
+    p_.console.WaitForKey();
+    p_.console.End();
+    ReportFaults(all_passed, marker_failed);
+    return 0;
+  }
+
+ private:
+  void At(int row, int column, std::string_view text) {
+    trap_([&] { display_.Locate(row, column); });
+    Print(text);
+  }
+  void Print(std::string_view text) {
+    trap_([&] { display_.Print(text); });
+  }
+
+  void WriteHeader() {
+    trap_([&] { display_.Clear(); });
+    At(2, 26, "Quorva File Verification");
+    At(3, 26, "---------------------------");
+    At(6, 1, " VERIFYING FILES. Please wait ");
+  }
+
+  // Returns whether the walk reached the end entry with every file passed.
+  bool VerificationWalk() {
+    int progress_column = 31;
+    for (;;) {
+      ManifestEntry entry = manifest_.Next();
+      if (entry.name == kEndEntryName) return true;
+
+      // The missing-file trap, from the first open to the end of the run.
+      trap_.Install([this](const RunTimeError& error) {
+        status_ = FileStatus::kMissing;
+        if (!cause_) cause_ = error;
+        last_error_ = error.what();
+        ++failures_;
+      });
+      std::unique_ptr<InputFile> file;
+      trap_([&] { file = p_.files.OpenInput(entry.name); });
+      trap_([&] {
+        if (status_ != FileStatus::kMissing && file->Length() != entry.size) {
+          status_ = FileStatus::kWrongLength;
+        }
+      });
+      trap_([&] {
+        if (file) file->Close();
+      });
+      if (status_ != FileStatus::kNone) {
+        stopped_at_ = entry;
+        return false;
+      }
+      trap_([&] { p_.commands.Run(AttribCommand(entry.name)); });
+      At(6, progress_column, ".");
+      ++progress_column;
+      p_.console.Present();
+    }
+  }
+
+  void MarkingWalk() {
+    int progress_column = 31;
+    manifest_.Restart();
+    for (;;) {
+      ManifestEntry entry = manifest_.Next();
+      if (entry.name == kEndEntryName) return;
+      At(7, progress_column, ".");
+      ++progress_column;
+      trap_([&] { p_.commands.Run(AttribCommand(entry.name)); });
+    }
+  }
+
+  void WriteSuccessTexts() {
+    At(17, 5, std::string(32, ' '));
+    Print("            FILES OK.   VERIFICATION COMPLETE ");
+    Print(" ");
+    Print(" IMPORTANT. To start Quorva, make sure that your DOS Prompt is pointing");
+    Print("            to the directory containing the Quorva files, then type ");
+    Print("            QBASIC and press enter");
+  }
+
+  void WriteFailureTexts() {
+    if (status_ == FileStatus::kMissing) {
+      Print("We're sorry but the Shareware disk you received did not contain all the ");
+      Print("neccessary Quorva files.");
+    } else {
+      Print("We're sorry but the Shareware disk you received contained corrupted files.");
+    }
+    Print("Quorva programs have been changed making them inoperable.");
+    Print("Please contact Brevander for a copy of the Shareware version.");
+  }
+
+  // After the screen is gone: which files are at fault, in manifest order.
+  void ReportFaults(bool all_passed, bool marker_failed) {
+    if (!all_passed && stopped_at_) {
+      std::string line;
+      if (auto fault = FaultOf(p_.files, *stopped_at_)) {
+        line = *fault;
+      } else if (cause_) {
+        line = stopped_at_->name + ": " + cause_->what();
+      } else {
+        line = stopped_at_->name + ": changed while it was being verified";
+      }
+      std::fprintf(p_.diagnostics, "qvverify: %s\n", line.c_str());
+      // The later files are only looked at for this report; the run is over.
+      manifest_.Restart();
+      bool past_stop = false;
+      for (;;) {
+        ManifestEntry entry = manifest_.Next();
+        if (entry.name == kEndEntryName) break;
+        if (past_stop) {
+          if (auto fault = FaultOf(p_.files, entry)) {
+            std::fprintf(p_.diagnostics, "qvverify: %s\n", fault->c_str());
+          }
+        }
+        past_stop = past_stop || entry.name == stopped_at_->name;
+      }
+    }
+    if (marker_failed) {
+      std::fprintf(p_.diagnostics, "qvverify: the status byte of %s was not written (%s)\n",
+                   std::string(kMarkerName).c_str(), last_error_.c_str());
+    }
+    std::fflush(p_.diagnostics);
+  }
+
+  VerifierPlatform& p_;
+  Display& display_;
+  DistributionManifest& manifest_;
+  ResumeNextTrap trap_{[](const RunTimeError&) {}};
+  FileStatus status_ = FileStatus::kNone;
+  std::optional<ManifestEntry> stopped_at_;
+  std::optional<RunTimeError> cause_;
+  int failures_ = 0;  // failures caught by the missing-file trap
+  std::string last_error_;
+};
+
+}  // namespace
+
+int RunVerification(VerifierPlatform& platform, DistributionManifest& manifest) {
+  return VerificationRun(platform, manifest).Run();
+}
+
+}  // namespace qv
