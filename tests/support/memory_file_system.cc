@@ -1,0 +1,262 @@
+#include "tests/support/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::testing {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+const char* OpName(FileOp op) {
+  switch (op) {
+    case FileOp::kOpenInput:
+      return "open";
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kLength:
+      return "length";
+    case FileOp::kCreate:
+      return "create";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kClose:
+      return "close";
+    case FileOp::kOpenRandom:
+      return "open-random";
+    case FileOp::kReadAt:
+      return "read-at";
+    case FileOp::kWriteAt:
+      return "write-at";
+    case FileOp::kDelete:
+      return "delete";
+    case FileOp::kRename:
+      return "rename";
+    case FileOp::kStat:
+      return "stat";
+  }
+  return "?";
+}
+
+class MemoryInput : public InputFile {
+ public:
+  MemoryInput(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+  std::size_t Read(std::span<char> buffer) override {
+    fs_.Check(FileOp::kRead, name_);
+    const std::string& bytes = fs_.Get(name_).bytes;
+    const std::size_t n = std::min(buffer.size(), bytes.size() - std::min(pos_, bytes.size()));
+    std::memcpy(buffer.data(), bytes.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  std::int64_t Length() override {
+    fs_.Check(FileOp::kLength, name_);
+    return static_cast<std::int64_t>(fs_.Get(name_).bytes.size());
+  }
+  void Close() override {}
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string name_;
+  std::size_t pos_ = 0;
+};
+
+class MemoryOutput : public OutputFile {
+ public:
+  MemoryOutput(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+  void Write(std::string_view bytes) override {
+    if (closed_) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_);
+    fs_.Check(FileOp::kWrite, name_);
+    fs_.Grow(name_, fs_.Get(name_).bytes.size() + bytes.size());
+    fs_.Mutable(name_).bytes.append(bytes);
+  }
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    fs_.Check(FileOp::kClose, name_);
+  }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string name_;
+  bool closed_ = false;
+};
+
+class MemoryRandom : public RandomFile {
+ public:
+  MemoryRandom(MemoryFileSystem& fs, std::string name, bool writable)
+      : fs_(fs), name_(std::move(name)), writable_(writable) {}
+  std::size_t ReadAt(std::int64_t offset, std::span<char> buffer) override {
+    fs_.Check(FileOp::kReadAt, name_);
+    if (!fs_.Has(name_)) return 0;  // removed behind the open file's back
+    const std::string& bytes = fs_.Get(name_).bytes;
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes.size()) return 0;
+    const std::size_t n = std::min(buffer.size(), bytes.size() - at);
+    std::memcpy(buffer.data(), bytes.data() + at, n);
+    return n;
+  }
+  void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    fs_.Check(FileOp::kWriteAt, name_);
+    if (!writable_) throw RunTimeError(ErrorCode::kPathFileAccessError, name_);
+    const auto at = static_cast<std::size_t>(offset);
+    auto& stored = fs_.Mutable(name_).bytes;
+    if (stored.size() < at + bytes.size()) {
+      fs_.Grow(name_, at + bytes.size());
+      stored.resize(at + bytes.size(), '\0');
+    }
+    std::memcpy(stored.data() + at, bytes.data(), bytes.size());
+  }
+  void Close() override { fs_.Check(FileOp::kClose, name_); }
+
+ private:
+  MemoryFileSystem& fs_;
+  std::string name_;
+  bool writable_;
+};
+
+}  // namespace
+
+void MemoryFileSystem::Put(const std::string& name, std::string bytes, bool read_only) {
+  entries_[name] = Entry{std::move(bytes), read_only, true};
+}
+
+void MemoryFileSystem::PutNonRegular(const std::string& name) {
+  entries_[name] = Entry{{}, false, false};
+}
+
+bool MemoryFileSystem::Has(const std::string& name) const {
+  return entries_.count(Resolve(name)) != 0;
+}
+
+const MemoryFileSystem::Entry& MemoryFileSystem::Get(const std::string& name) const {
+  return entries_.at(Resolve(name));
+}
+
+MemoryFileSystem::Entry& MemoryFileSystem::Mutable(const std::string& name) {
+  return entries_.at(Resolve(name));
+}
+
+std::vector<std::string> MemoryFileSystem::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : entries_) names.push_back(name);
+  return names;
+}
+
+std::string MemoryFileSystem::Resolve(std::string_view name) const {
+  if (entries_.count(std::string(name))) return std::string(name);
+  for (const auto& [entry_name, entry] : entries_)
+    if (Lower(entry_name) == Lower(name)) return entry_name;
+  return std::string(name);
+}
+
+void MemoryFileSystem::Fail(FileOp op, const std::string& name, ErrorCode code, int after) {
+  faults_.push_back(Fault{op, name, code, after});
+}
+
+void MemoryFileSystem::Check(FileOp op, const std::string& name) {
+  log_.push_back(std::string(OpName(op)) + " " + name);
+  for (Fault& fault : faults_) {
+    if (fault.op != op || !(fault.name.empty() || Lower(fault.name) == Lower(name))) continue;
+    if (fault.after > 0) {
+      --fault.after;
+      continue;
+    }
+    throw RunTimeError(fault.code, "injected: " + std::string(OpName(op)) + " " + name);
+  }
+}
+
+void MemoryFileSystem::Grow(const std::string& name, std::size_t new_size) {
+  if (!capacity_) return;
+  std::size_t used = 0;
+  for (const auto& [entry_name, entry] : entries_)
+    if (entry_name != Resolve(name)) used += entry.bytes.size();
+  if (used + new_size > *capacity_) throw RunTimeError(ErrorCode::kDiskFull, name);
+}
+
+std::unique_ptr<InputFile> MemoryFileSystem::OpenInput(std::string_view name) {
+  const std::string entry = Resolve(name);
+  Check(FileOp::kOpenInput, entry);
+  auto it = entries_.find(entry);
+  if (it == entries_.end()) throw RunTimeError(ErrorCode::kFileNotFound, entry);
+  if (!it->second.regular) throw RunTimeError(ErrorCode::kPathFileAccessError, entry);
+  return std::make_unique<MemoryInput>(*this, entry);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::Create(std::string_view name, bool exclusive) {
+  const std::string entry = Resolve(name);
+  Check(FileOp::kCreate, entry);
+  auto it = entries_.find(entry);
+  if (it != entries_.end()) {
+    if (exclusive || !it->second.regular) {
+      throw RunTimeError(ErrorCode::kPathFileAccessError, entry);
+    }
+    if (it->second.read_only) throw RunTimeError(ErrorCode::kPermissionDenied, entry);
+  }
+  entries_[entry] = Entry{};
+  return std::make_unique<MemoryOutput>(*this, entry);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateOutput(std::string_view name) {
+  return Create(name, false);
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateNewOutput(std::string_view name) {
+  return Create(name, true);
+}
+
+std::unique_ptr<RandomFile> MemoryFileSystem::OpenRandom(std::string_view name, bool create) {
+  const std::string entry = Resolve(name);
+  Check(FileOp::kOpenRandom, entry);
+  auto it = entries_.find(entry);
+  if (it == entries_.end()) {
+    if (!create) throw RunTimeError(ErrorCode::kFileNotFound, entry);
+    it = entries_.emplace(entry, Entry{}).first;
+  }
+  if (!it->second.regular) throw RunTimeError(ErrorCode::kPathFileAccessError, entry);
+  return std::make_unique<MemoryRandom>(*this, entry, !it->second.read_only);
+}
+
+void MemoryFileSystem::Delete(std::string_view name) {
+  const std::string entry = Resolve(name);
+  Check(FileOp::kDelete, entry);
+  if (!entries_.erase(entry)) throw RunTimeError(ErrorCode::kFileNotFound, entry);
+}
+
+void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
+  const std::string source = Resolve(from), target = Resolve(to);
+  Check(FileOp::kRename, source);
+  auto it = entries_.find(source);
+  if (it == entries_.end()) throw RunTimeError(ErrorCode::kFileNotFound, source);
+  Entry moved = std::move(it->second);
+  entries_.erase(it);
+  entries_[target] = std::move(moved);
+}
+
+std::optional<FileInfo> MemoryFileSystem::Stat(std::string_view name) {
+  const std::string entry = Resolve(name);
+  Check(FileOp::kStat, entry);
+  auto it = entries_.find(entry);
+  if (it == entries_.end()) return std::nullopt;
+  return FileInfo{it->second.regular, static_cast<std::int64_t>(it->second.bytes.size())};
+}
+
+void MemoryAttribCommand::Run(std::string_view command_line) {
+  std::string line(command_line);
+  lines_.push_back(line);
+  if (auto it = failing_.find(line); it != failing_.end()) {
+    throw RunTimeError(it->second, "cannot start: " + line);
+  }
+  const bool set = line.rfind("attrib +r ", 0) == 0;
+  const bool clear = line.rfind("attrib -r ", 0) == 0;
+  if (!set && !clear) throw RunTimeError(ErrorCode::kFileNotFound, line);
+  const std::string name = line.substr(10);
+  if (files_.Has(name)) files_.Mutable(name).read_only = set;
+}
+
+}  // namespace qv::testing

@@ -1,1 +1,0 @@
-// Test doubles of the platform layer.
