@@ -64,6 +64,12 @@ inline void AppendCell(std::string& out, char cell) {
   AppendUtf8(out, kCodePage437[static_cast<unsigned char>(cell)]);
 }
 
+// Whether a cell's character shows as a blank (a space, NUL or the no-break space).
+inline bool ShowsBlank(char cell) {
+  const char32_t code = kCodePage437[static_cast<unsigned char>(cell)];
+  return code == U' ' || code == 0x00A0;
+}
+
 // A palette intensity (0 to 63) on the 0 to 255 scale of image files and terminals.
 inline std::uint8_t ScaleIntensity(std::uint8_t value) {
   return static_cast<std::uint8_t>((value * 255 + 31) / 63);
