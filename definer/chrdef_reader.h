@@ -1,0 +1,116 @@
+#ifndef QV_DEFINER_CHRDEF_READER_H_
+#define QV_DEFINER_CHRDEF_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/run_time_error.h"
+
+namespace qv {
+
+// A string item as the definer needs it: the start of the value and whether the value is
+// empty. The rest of the value is consumed but not kept.
+struct RowString {
+  std::string head;   // the value's first `keep` characters (fewer when it is shorter)
+  bool empty = true;  // whether the whole value is empty
+};
+
+// Reads the items of qvchrdef.tmp, strictly in order, from an open file through a
+// fixed-size buffer. Every item, however long, is consumed in constant memory.
+//
+// Item syntax:
+// - Before each item blanks (spaces) are skipped. A byte 26 (Ctrl-Z) is the end of the
+//   file, even inside a quoted string; NUL bytes are ignored wherever they stand. When
+//   the end of the file comes before an item has begun, the read throws 62 "Input past
+//   end of file".
+// - A number item: blanks, tabs and LFs before it are skipped; it runs up to the next
+//   blank, comma or CR (a tab or LF after its first character belongs to it). It is
+//   QBasic's number text: optional sign, digits, optional point and fraction, optional
+//   exponent "E" or "D" (either case, "D" read as "E") with optional sign and digits,
+//   then anything (a type suffix "%", "&", "!", "#" included), which is ignored. "&H"
+//   (hexadecimal, digits 0-9 A-F a-f), "&O" (octal) and "&" directly followed by octal
+//   digits (octal) are integers; a sign may stand before the "&". An item that does not
+//   begin with a number ("abc", "-", ".", "E5", a quoted string) and an empty item read 0.
+// - An unquoted string item runs up to the next comma or CR. An LF in it is dropped, and
+//   so is a CR directly after that LF; the item goes on. Leading blanks and tabs and
+//   trailing blanks (not tabs) are removed. The item is quoted only when its first
+//   character, after the skipped blanks, is a double quote; a tab before the quote makes
+//   the quote part of an unquoted value.
+// - A quoted string item runs up to the next double quote or the end of the file; its
+//   value is everything between, line ends and commas included.
+// - An item that ends at a comma or CR consumes it, a CR together with a directly
+//   following LF. After an item that ends otherwise (a number at a blank, a quoted string
+//   at its quote) blanks are skipped, then a comma or a CR (with a following LF) is
+//   consumed; any other character begins the next item.
+//
+// Number values (decided on the exact decimal value of the item; at most 800 significant
+// digits are kept, with a note whether a non-zero digit was dropped, which is enough to
+// round correctly):
+// - Hexadecimal and octal digits give a value v. When v <= &HFFFF it is a signed 16-bit
+//   integer (&HFFFF is -1, &H8000 is -32768); else when v <= &HFFFFFFFF a signed 32-bit
+//   integer (&H10000 is 65536, &HFFFFFFFF is -1); else 6 "Overflow". No digits give 0.
+//   The sign is applied afterwards (-&HFFFF is 1).
+// - -0 reads as 0.
+//
+// Every throw is a RunTimeError whose context says the line and item number. After a
+// throw the reader stands after the failing item; callers are expected to stop.
+class ChrDefReader {
+ public:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+  // `file` must outlive the reader; it is read from its current position.
+  explicit ChrDefReader(InputFile& file);
+  ChrDefReader(const ChrDefReader&) = delete;
+  ChrDefReader& operator=(const ChrDefReader&) = delete;
+
+  // The next item as a number rounded to the nearest 32-bit float (ties to even, from the
+  // exact decimal value). A decimal value that rounds beyond the float range throws 6
+  // "Overflow"; one too small for the smallest subnormal float reads 0 (subnormals are
+  // kept). Throws 62 when no item begins before the end of the file.
+  float ReadSingle();
+
+  // The next item as a number rounded to the nearest whole number, a half to the even
+  // neighbour (-0.5 gives 0, 2.5 gives 2). A result outside the signed 32-bit range throws
+  // 6 "Overflow". Throws 62 when no item begins before the end of the file.
+  std::int32_t ReadLong();
+
+  // The next item as a string: its first `keep` characters and whether it is empty.
+  // Throws 62 when no item begins before the end of the file; an item that the end of the
+  // file cuts short (a quoted one without its closing quote included) ends there.
+  RowString ReadString(std::size_t keep);
+
+  // Where the reader stands, for diagnostics: the 1-based line (lines counted by LF
+  // bytes), the bytes consumed so far, and the number of items begun so far.
+  std::int64_t line() const { return lf_count_ + 1; }
+  std::int64_t offset() const { return offset_; }
+  std::int64_t items_begun() const { return items_begun_; }
+
+ private:
+  struct Number;
+  static constexpr int kEnd = -1;
+
+  int Peek();
+  void Advance();
+  bool Refill();
+  void SkipBlanks();
+  void ConsumeCrLf();
+  void EndItemAfterValue();
+  Number ReadNumberItem();
+  [[noreturn]] void Fail(ErrorCode code, std::int64_t item) const;
+
+  InputFile& file_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+  std::int64_t lf_count_ = 0;
+  std::int64_t offset_ = 0;
+  std::int64_t items_begun_ = 0;
+};
+
+}  // namespace qv
+
+#endif  // QV_DEFINER_CHRDEF_READER_H_

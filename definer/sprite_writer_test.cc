@@ -1,0 +1,146 @@
+#include "definer/sprite_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/run_time_error.h"
+#include "definer/image_block_buffer.h"
+#include "tests/support/string_output.h"
+
+namespace qv {
+namespace {
+
+const std::string kZeroLine = "0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// The buffer after capturing a 16-colour small cell: width 17, height 13, no pixel set.
+ImageBlockBuffer BlankSmallCell() {
+  ImageBlockBuffer buffer{};
+  buffer[0] = 17;
+  buffer[2] = 13;
+  return buffer;
+}
+
+std::string Record(float number, const ImageBlockBuffer& buffer, int* writes = nullptr) {
+  qv::testing::StringOutput out;
+  write_shape_record(out, number, buffer);
+  if (writes != nullptr) *writes = out.writes();
+  return out.bytes();
+}
+
+TEST(SpriteWriterTest, BlankSmallCell) {
+  int writes = 0;
+  EXPECT_EQ(Record(1.0f, BlankSmallCell(), &writes),
+            "1\r\n851985,0,0,0,0,0,0,0,0,0,0,0,0\r\n" + Repeat(kZeroLine, 12));
+  EXPECT_EQ(writes, 1);
+}
+
+TEST(SpriteWriterTest, SixteenFSmallCell) {
+  ImageBlockBuffer buffer = BlankSmallCell();
+  // Pixel rows of 12 bytes from byte 4; row 0 stays zero, rows 1 to 12 hold the plane row
+  // 7F FF 80 once per plane.
+  for (std::size_t row = 1; row <= 12; ++row) {
+    for (std::size_t plane = 0; plane < 4; ++plane) {
+      const std::size_t at = 4 + row * 12 + plane * 3;
+      buffer[at] = 0x7F;
+      buffer[at + 1] = 0xFF;
+      buffer[at + 2] = 0x80;
+    }
+  }
+  // Values 4 to 39 repeat these three.
+  const std::vector<std::string> pattern = {"2139160447", "-8421121", "-2130739328"};
+  auto value = [&](int k) -> std::string {
+    if (k == 0) return "851985";
+    if (k >= 4 && k <= 39) return pattern[static_cast<std::size_t>(k - 4) % 3];
+    return "0";
+  };
+  std::string lines;
+  for (int j = 0; j < 13; ++j) {
+    for (int m = 0; m < 13; ++m) lines += value(13 * j + m) + (m < 12 ? "," : "\r\n");
+  }
+  const std::string line0 =
+      "851985,0,0,0,2139160447,-8421121,-2130739328,2139160447,-8421121,-2130739328,"
+      "2139160447,-8421121,-2130739328\r\n";
+  const std::string line3 = "-2130739328,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  ASSERT_EQ(lines.substr(0, line0.size()), line0);
+
+  const std::string record = Record(1.0f, buffer);
+  EXPECT_EQ(record, "1\r\n" + lines);
+  EXPECT_EQ(record.substr(3, line0.size()), line0);
+  const std::string tail = line3 + Repeat(kZeroLine, 9);
+  EXPECT_EQ(record.substr(record.size() - tail.size()), tail);
+}
+
+TEST(SpriteWriterTest, ValuesAreSignedLittleEndian) {
+  ImageBlockBuffer buffer{};
+  const std::vector<std::vector<std::uint8_t>> groups = {
+      {0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00, 0x80},
+      {0x01, 0x00, 0x00, 0x00}, {0x00, 0x01, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x01}};
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    for (std::size_t b = 0; b < 4; ++b) buffer[4 * k + b] = groups[k][b];
+  }
+  EXPECT_EQ(
+      Record(2.0f, buffer),
+      "2\r\n2147483647,-1,-2147483648,1,256,16777216,0,0,0,0,0,0,0\r\n" + Repeat(kZeroLine, 12));
+}
+
+// Guards the record's local buffer: the longest number and 13 lines of the longest values.
+TEST(SpriteWriterTest, LongestRecord) {
+  ImageBlockBuffer buffer{};
+  for (std::size_t k = 3; k < buffer.size(); k += 4) buffer[k] = 0x80;
+  const std::string longest_line = Repeat("-2147483648,", 12) + "-2147483648\r\n";
+  ASSERT_EQ(longest_line.size(), 157u);
+  EXPECT_EQ(Record(-12345678.0f, buffer), "-1.234568E+07\r\n" + Repeat(longest_line, 13));
+}
+
+TEST(SpriteWriterTest, CharacterNumberLine) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {12.5f, "12.5"}, {0.5f, ".5"}, {-3.0f, "-3"}, {100.0f, "100"}};
+  for (const auto& [number, text] : cases) {
+    SCOPED_TRACE(text);
+    const std::string record = Record(number, BlankSmallCell());
+    EXPECT_EQ(record.substr(0, record.find('\n') + 1), text + "\r\n");
+  }
+}
+
+TEST(SpriteWriterTest, TerminatorLine) {
+  qv::testing::StringOutput out;
+  write_terminator_line(out);
+  EXPECT_EQ(out.bytes(), "99\r\n");
+  EXPECT_EQ(out.writes(), 1);
+}
+
+class FullDisk : public OutputFile {
+ public:
+  void Write(std::string_view) override { throw RunTimeError(ErrorCode::kDiskFull, "full"); }
+  void Close() override {}
+};
+
+TEST(SpriteWriterTest, WriteFailuresPropagate) {
+  FullDisk out;
+  for (bool terminator : {false, true}) {
+    SCOPED_TRACE(terminator ? "terminator" : "record");
+    try {
+      if (terminator) {
+        write_terminator_line(out);
+      } else {
+        write_shape_record(out, 1.0f, BlankSmallCell());
+      }
+      ADD_FAILURE() << "no failure";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kDiskFull);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv
