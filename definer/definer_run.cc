@@ -1,0 +1,258 @@
+#include "definer/definer_run.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "common/marker_file.h"
+#include "common/run_time_error.h"
+#include "definer/chrdef_reader.h"
+#include "definer/image_block_buffer.h"
+#include "definer/shape_rasteriser.h"
+#include "definer/single_format.h"
+#include "definer/sprite_writer.h"
+
+namespace qv {
+namespace {
+
+constexpr float kEndSentinel = 99;
+
+constexpr std::string_view kGateRefusal[] = {
+    "Please run program QVVERIFY.EXE ",
+    "to verify files recieved ",
+    "before running Quorva programs.",
+};
+
+constexpr std::string_view kErrorScreen[] = {
+    "ERROR: File 'QVCON.QV_' can not be read",
+    " Either",
+    " a) You did not start QBasic with",
+    "    the DOS Prompt pointing to your",
+    "    Quorva working directory ",
+    "    containing QVCON.QV_ ",
+    "      e.g. 'C:\\quorvad> qbasic ' ",
+    "or ",
+    " b) file 'QVCON.QV_' has been",
+    "    deleted (in which case ",
+    "    you must restore it) ",
+};
+
+// The step a run is in, kept as plain numbers so that the hot loop builds no text; the
+// diagnostic is put together only when something fails.
+enum class Step {
+  kMarker,
+  kOpenCharacterFile,
+  kCreateSpriteFile,
+  kSizeCode,
+  kBackground,
+  kPalette,
+  kCharacterNumber,
+  kRowString,
+  kDrawing,
+  kCapture,
+  kWriteRecord,
+  kTerminator,
+  kClose,
+};
+
+class DefinerRun {
+ public:
+  explicit DefinerRun(DefinerPlatform& platform)
+      : p_(platform), display_(platform.console.display()) {}
+
+  int Run() {
+    try {
+      if (ReadMarkerStep() != kVerified) {
+        RefuseAtGate();
+        return 0;
+      }
+      DefineShapes();
+      p_.console.End();
+      return 0;
+    } catch (const RunTimeError& error) {
+      ShowErrorScreen(error);
+    } catch (const std::bad_alloc&) {
+      ShowErrorScreen(RunTimeError(ErrorCode::kOutOfMemory));
+    }
+    return 0;
+  }
+
+ private:
+  char ReadMarkerStep() {
+    step_ = Step::kMarker;
+    return ReadMarker(p_.files);
+  }
+
+  void RefuseAtGate() {
+    for (std::string_view line : kGateRefusal) display_.Print(line);
+    p_.console.WaitForKey();
+    p_.console.End();
+  }
+
+  void DefineShapes() {
+    step_ = Step::kOpenCharacterFile;
+    character_file_ = p_.files.OpenInput(kCharacterFileName);
+    step_ = Step::kCreateSpriteFile;
+    RemoveSpriteFiles();
+    sprite_file_ = p_.files.CreateNewOutput(kSpriteTemporaryName);
+    if (p_.watcher) p_.watcher->Created(kSpriteTemporaryName);
+
+    ChrDefReader& reader = reader_.emplace(*character_file_);
+    step_ = Step::kSizeCode;
+    const float size_code = reader.ReadSingle();
+    step_ = Step::kBackground;
+    const std::int32_t background = reader.ReadLong();
+    step_ = Step::kPalette;
+    if (background >= 0) display_.SetPaletteColour(0, background);
+    display_.Clear();
+    const int height = size_code == 2 ? 30 : 12;
+    const int width = size_code == 2 ? 32 : 16;
+
+    float character_number = 0;
+    for (;;) {
+      if (character_number >= kEndSentinel) break;
+      step_ = Step::kCharacterNumber;
+      ++record_;
+      character_number = reader.ReadSingle();
+      character_number_ = character_number;
+      if (character_number == kEndSentinel) break;
+      RowTable rows;
+      ImageBlockBuffer buffer{};
+      bool non_empty = false;
+      step_ = Step::kRowString;
+      for (row_ = 1; row_ <= height; ++row_) {
+        RowString row = reader.ReadString(static_cast<std::size_t>(width));
+        if (!row.empty) non_empty = true;
+        rows[static_cast<std::size_t>(row_)] = std::move(row.head);
+      }
+      if (!non_empty) continue;
+      step_ = Step::kDrawing;
+      draw_shape(display_, rows, width, height);
+      p_.console.Present();
+      step_ = Step::kCapture;
+      capture_cell(display_, width, height, buffer);
+      step_ = Step::kWriteRecord;
+      write_shape_record(*sprite_file_, character_number, buffer);
+    }
+    step_ = Step::kTerminator;
+    write_terminator_line(*sprite_file_);
+    step_ = Step::kClose;
+    sprite_file_->Close();
+    p_.files.Rename(kSpriteTemporaryName, kSpriteFileName);
+    sprite_file_.reset();
+    if (p_.watcher) p_.watcher->Gone(kSpriteTemporaryName);
+    character_file_->Close();
+    character_file_.reset();
+    p_.console.Present(true);
+  }
+
+  // Removes a sprite definition file left by an earlier run (as emptying it would) and the
+  // temporary file of a run that was killed.
+  void RemoveSpriteFiles() {
+    for (std::string_view name : {kSpriteFileName, kSpriteTemporaryName}) {
+      if (p_.files.Stat(name)) p_.files.Delete(name);
+    }
+  }
+
+  void ShowErrorScreen(const RunTimeError& error) {
+    const std::string cause = Describe(error);
+    display_.Clear();
+    for (std::string_view line : kErrorScreen) display_.Print(line);
+    p_.console.WaitForKey();
+
+    std::string cleanup;
+    // Whatever a close says now changes nothing: the files are deleted next.
+    try {
+      if (character_file_) character_file_->Close();
+    } catch (const RunTimeError&) {
+    }
+    try {
+      if (sprite_file_) sprite_file_->Close();
+    } catch (const RunTimeError&) {
+    }
+    character_file_.reset();
+    sprite_file_.reset();
+    for (std::string_view name : {kSpriteFileName, kSpriteTemporaryName}) {
+      try {
+        if (p_.files.Stat(name)) p_.files.Delete(name);
+      } catch (const RunTimeError& refused) {
+        cleanup += std::string("; ") + refused.what() + " (not deleted)";
+      }
+    }
+    if (p_.watcher) p_.watcher->Gone(kSpriteTemporaryName);
+    p_.console.End();
+    std::fprintf(p_.diagnostics, "qvdefine: %s%s\n", cause.c_str(), cleanup.c_str());
+    std::fflush(p_.diagnostics);
+  }
+
+  std::string Describe(const RunTimeError& error) const {
+    std::string text = std::to_string(error.number()) + " " + std::string(error.text());
+    std::string where;
+    switch (step_) {
+      case Step::kMarker:
+        where = "reading the status byte of " + std::string(kMarkerName);
+        break;
+      case Step::kOpenCharacterFile:
+        where = "opening " + std::string(kCharacterFileName);
+        break;
+      case Step::kCreateSpriteFile:
+        where = "creating " + std::string(kSpriteFileName);
+        break;
+      case Step::kSizeCode:
+        where = "reading the size code";
+        break;
+      case Step::kBackground:
+        where = "reading the background colour";
+        break;
+      case Step::kPalette:
+        where = "setting the background colour";
+        break;
+      case Step::kCharacterNumber:
+        where = "reading the character number of record " + std::to_string(record_);
+        break;
+      case Step::kRowString:
+        where = "reading row string " + std::to_string(row_) + " of record " +
+                std::to_string(record_) + " (character " + FormatSingle(character_number_) + ")";
+        break;
+      case Step::kDrawing:
+        where = "drawing record " + std::to_string(record_) + " (character " +
+                FormatSingle(character_number_) + ")";
+        break;
+      case Step::kCapture:
+        where = "capturing record " + std::to_string(record_) + " (character " +
+                FormatSingle(character_number_) + ")";
+        break;
+      case Step::kWriteRecord:
+        where = "writing record " + std::to_string(record_) + " (character " +
+                FormatSingle(character_number_) + ") to " + std::string(kSpriteFileName);
+        break;
+      case Step::kTerminator:
+      case Step::kClose:
+        where = "finishing " + std::string(kSpriteFileName);
+        break;
+    }
+    if (reader_ && step_ >= Step::kSizeCode && step_ <= Step::kRowString) {
+      where += ", " + std::string(kCharacterFileName) + " line " + std::to_string(reader_->line());
+    }
+    text += " while " + where;
+    if (!error.context().empty()) text += " [" + error.context() + "]";
+    return text;
+  }
+
+  DefinerPlatform& p_;
+  Display& display_;
+  std::unique_ptr<InputFile> character_file_;
+  std::unique_ptr<OutputFile> sprite_file_;
+  std::optional<ChrDefReader> reader_;  // lives as long as the file it reads
+  Step step_ = Step::kMarker;
+  std::int64_t record_ = 0;
+  int row_ = 0;
+  float character_number_ = 0;
+};
+
+}  // namespace
+
+int RunDefiner(DefinerPlatform& platform) { return DefinerRun(platform).Run(); }
+
+}  // namespace qv

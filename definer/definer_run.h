@@ -1,0 +1,41 @@
+#ifndef QV_DEFINER_DEFINER_RUN_H_
+#define QV_DEFINER_DEFINER_RUN_H_
+
+#include <cstdio>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/file_system.h"
+
+namespace qv {
+
+inline constexpr std::string_view kCharacterFileName = "qvchrdef.tmp";
+inline constexpr std::string_view kSpriteFileName = "qvsprdef.tmp";
+// The sprite definition file is written under this name and renamed into place only when
+// it is complete, so the engine never finds one without its terminator line.
+inline constexpr std::string_view kSpriteTemporaryName = "qvsprdef.new";
+
+// Told when the temporary sprite file starts and stops existing, so that an interrupted
+// run can remove it.
+class TemporaryFileWatcher {
+ public:
+  virtual ~TemporaryFileWatcher() = default;
+  virtual void Created(std::string_view name) = 0;
+  virtual void Gone(std::string_view name) = 0;
+};
+
+// What the definer run touches; main builds the real ones, tests pass doubles.
+struct DefinerPlatform {
+  FileSystem& files;
+  Console& console;
+  std::FILE* diagnostics;  // the real cause of a failure, one line after the error screen
+  TemporaryFileWatcher* watcher = nullptr;
+};
+
+// The whole life of qvdefine: the marker gate, the header, the record loop and the
+// terminator, or the gate's refusal, or the error screen. Returns the exit status, 0.
+int RunDefiner(DefinerPlatform& platform);
+
+}  // namespace qv
+
+#endif  // QV_DEFINER_DEFINER_RUN_H_
