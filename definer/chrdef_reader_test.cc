@@ -172,6 +172,9 @@ const std::vector<ItemCase>& ItemCases() {
       {"only blanks before the end", "   ", "S", {"error 62"}},
       {"only blanks before the end, number", "   ", "F", {"error 62"}},
       {"empty file", "", "F", {"error 62"}},
+      // A number skips an LF before it; for a row the LF begins an (empty) item.
+      {"lone LF then the end, number", "\n", "F", {"error 62"}},
+      {"lone LF then the end, row", "\n", "SS", {"<empty>", "error 62"}},
       {"after a quoted string",
        "\"AB\"  ,CD\r\n\"EF\"GH\r\n\"IJ\"  \r\nKL",
        "SSSSSS",
