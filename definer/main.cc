@@ -1,1 +1,80 @@
-int main() { return 0; }
+// qvdefine: the shape definer, started by the kit's game engine in the kit's directory.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/fatal_error_report.h"
+#include "common/file_system.h"
+#include "common/keyboard.h"
+#include "common/program_environment.h"
+#include "common/run_time_error.h"
+#include "definer/definer_run.h"
+
+namespace {
+
+// The temporary sprite file's name while it exists, for the signal handler alone.
+char g_temporary[64];
+volatile std::sig_atomic_t g_temporary_exists = 0;
+
+// An interrupted run removes its temporary file, then ends as the signal demands.
+extern "C" void RemoveTemporaryAndEnd(int signal_number) {
+  if (g_temporary_exists) unlink(g_temporary);
+  std::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+class SignalSafeWatcher : public qv::TemporaryFileWatcher {
+ public:
+  SignalSafeWatcher() {
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction action {};
+      struct sigaction old {};
+      sigaction(s, nullptr, &old);
+      if (old.sa_handler == SIG_IGN) continue;  // an ignored signal stays ignored
+      action.sa_handler = RemoveTemporaryAndEnd;
+      sigemptyset(&action.sa_mask);
+      sigaction(s, &action, nullptr);
+    }
+  }
+  void Created(std::string_view name) override {
+    const std::size_t n = std::min(name.size(), sizeof g_temporary - 1);
+    std::memcpy(g_temporary, name.data(), n);
+    g_temporary[n] = '\0';
+    g_temporary_exists = 1;
+  }
+  void Gone(std::string_view) override { g_temporary_exists = 0; }
+};
+
+}  // namespace
+
+int main() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  SignalSafeWatcher watcher;
+
+  auto environment = qv::ReadProgramEnvironment();
+  if (!environment.ok()) {
+    std::fprintf(stderr, "qvdefine: %s\n", environment.error.c_str());
+    return qv::kEnvironmentErrorExitStatus;
+  }
+  auto keyboard = qv::NewPosixKeyboard(0);
+  qv::Display display(environment.start_mode);
+  qv::Console console(display, *environment.sink, *keyboard);
+  try {
+    auto files = qv::NewPosixFileSystem();
+    qv::DefinerPlatform platform{*files, console, stderr, &watcher};
+    return qv::RunDefiner(platform);
+  } catch (const qv::RunTimeError& error) {
+    // Only the kit's directory itself can fail outside the run's trap.
+    console.End();
+    qv::ReportFatalError(stdout, stderr, *keyboard, "QVDEFINE", "definer/start", error);
+    return qv::kFatalErrorExitStatus;
+  }
+}

@@ -1,0 +1,33 @@
+#ifndef QV_COMMON_PROGRAM_ENVIRONMENT_H_
+#define QV_COMMON_PROGRAM_ENVIRONMENT_H_
+
+#include <memory>
+#include <string>
+
+#include "common/display.h"
+#include "common/display_sink.h"
+
+namespace qv {
+
+// The exit status when the environment variables cannot be made sense of.
+inline constexpr int kEnvironmentErrorExitStatus = 2;
+
+// What the environment says about the display: QV_SCREEN_MODE (the mode the display is in
+// at start: 3, 11, 12 or 13; unset means 12), QV_DISPLAY (terminal, plain or none; unset
+// means terminal on a terminal whose TERM is not dumb, else plain) and QV_SNAPSHOT (a
+// path prefix for snapshot files).
+struct ProgramEnvironment {
+  ScreenMode start_mode = ScreenMode::kSixteenColour;
+  std::unique_ptr<DisplaySink> sink;
+  std::string error;  // non-empty: a variable with a value that is not accepted
+
+  bool ok() const { return error.empty(); }
+};
+
+// Reads the variables from the process environment; standard output is where the
+// display is shown.
+ProgramEnvironment ReadProgramEnvironment();
+
+}  // namespace qv
+
+#endif  // QV_COMMON_PROGRAM_ENVIRONMENT_H_
