@@ -5,7 +5,9 @@
 
 namespace qv {
 
-// The PC keyboard, as far as the programs use it.
+// The PC keyboard, as far as the programs use it. A terminal sends nothing for a shift
+// (or control or alt) key pressed alone, so on a terminal such a key does not end a wait:
+// another key must be pressed.
 class Keyboard {
  public:
   Keyboard() = default;

@@ -1,0 +1,73 @@
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "common/keyboard.h"
+#include "common/signal_restore_posix.h"
+
+namespace qv {
+namespace {
+
+// Waits until `fd` has a byte to read, is at its end, or is closed or broken: whatever
+// poll reports, so that no input that can never come holds the program.
+void WaitReadable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+// A terminal switched to key-at-a-time input without echo for the life of the instance,
+// and put back with TCSANOW (not TCSAFLUSH), so a key pressed meanwhile stays queued.
+// Signals that end the program put it back too.
+class KeyAtATime {
+ public:
+  KeyAtATime(int fd, const termios& saved)
+      : fd_(fd), saved_(saved), restore_(SignalRestore::KeepTerminalAttributes{fd}) {
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &raw);
+  }
+  ~KeyAtATime() { tcsetattr(fd_, TCSANOW, &saved_); }
+  KeyAtATime(const KeyAtATime&) = delete;
+  KeyAtATime& operator=(const KeyAtATime&) = delete;
+
+ private:
+  int fd_;
+  termios saved_;
+  SignalRestore restore_;
+};
+
+class PosixKeyboard : public Keyboard {
+ public:
+  explicit PosixKeyboard(int fd) : fd_(fd) {}
+
+  void WaitForKey() override {
+    std::optional<KeyAtATime> mode;
+    if (termios saved; isatty(fd_) && tcgetattr(fd_, &saved) == 0) mode.emplace(fd_, saved);
+    WaitReadable(fd_);
+  }
+
+  void ReadKey() override {
+    std::optional<KeyAtATime> mode;
+    if (termios saved; isatty(fd_) && tcgetattr(fd_, &saved) == 0) mode.emplace(fd_, saved);
+    char key;
+    while (read(fd_, &key, 1) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<Keyboard> NewPosixKeyboard(int in_fd) {
+  return std::make_unique<PosixKeyboard>(in_fd);
+}
+
+}  // namespace qv

@@ -1,0 +1,54 @@
+#ifndef QV_COMMON_SINK_FROM_ENVIRONMENT_H_
+#define QV_COMMON_SINK_FROM_ENVIRONMENT_H_
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "common/display.h"
+#include "common/display_sink.h"
+
+namespace qv {
+
+// The environment variables that say where the display is shown, as the program found
+// them; nullopt for one that is unset.
+struct DisplayVariables {
+  std::optional<std::string_view> display;   // QV_DISPLAY: terminal, plain or none
+  std::optional<std::string_view> snapshot;  // QV_SNAPSHOT: a path prefix for snapshots
+  std::optional<std::string_view> term;      // TERM
+};
+
+enum class ViewKind { kTerminal, kPlain, kNone };
+
+struct DisplayChoice {
+  ViewKind view;
+  std::string snapshot_prefix;  // empty: no snapshots
+  bool operator==(const DisplayChoice&) const = default;
+};
+
+// What the variables ask for. An unset QV_DISPLAY means the terminal view when standard
+// output is a terminal and TERM is not "dumb", else plain text. QV_SNAPSHOT counts when set
+// and not empty. Any other QV_DISPLAY value gives the error text
+// "QV_DISPLAY: unknown value '<value>' (accepted: terminal, plain, none)".
+std::variant<DisplayChoice, std::string> ChooseDisplay(const DisplayVariables& variables,
+                                                       bool out_is_terminal);
+
+// The program's sink as ChooseDisplay decides, with the snapshot sink after the view when
+// snapshots are asked for; or ChooseDisplay's error text. `out_fd` is standard output (the
+// terminal view draws on it, and whether it is a terminal counts) and `out` the stream on
+// it that the plain view prints to.
+std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
+    const DisplayVariables& variables, int out_fd, std::FILE* out);
+
+// The mode the display is in at the program's start, from QV_SCREEN_MODE: "3", "11", "12"
+// or "13"; unset means 12. Any other value gives the error text
+// "QV_SCREEN_MODE: unknown value '<value>' (accepted: 3, 11, 12, 13)".
+std::variant<ScreenMode, std::string> ScreenModeFromEnvironment(
+    std::optional<std::string_view> qv_screen_mode);
+
+}  // namespace qv
+
+#endif  // QV_COMMON_SINK_FROM_ENVIRONMENT_H_

@@ -1,0 +1,148 @@
+#include "common/sink_from_environment.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/run_time_error.h"
+
+namespace qv {
+namespace {
+
+TEST(ChooseDisplayTest, ViewAndSnapshotsFromTheVariables) {
+  using O = std::optional<std::string_view>;
+  const struct {
+    const char* name;
+    O display, snapshot, term;
+    bool out_is_terminal;
+    DisplayChoice expected;
+  } kCases[] = {
+      {"unset on a terminal", {}, {}, "xterm", true, {ViewKind::kTerminal, ""}},
+      {"unset on a terminal without TERM", {}, {}, {}, true, {ViewKind::kTerminal, ""}},
+      {"unset on a dumb terminal", {}, {}, "dumb", true, {ViewKind::kPlain, ""}},
+      {"unset on a pipe", {}, {}, "xterm", false, {ViewKind::kPlain, ""}},
+      {"terminal asked for on a pipe", "terminal", {}, "xterm", false, {ViewKind::kTerminal, ""}},
+      {"plain on a terminal", "plain", {}, "xterm", true, {ViewKind::kPlain, ""}},
+      {"none", "none", "", "xterm", true, {ViewKind::kNone, ""}},
+      {"snapshots", "none", "out/shot", {}, false, {ViewKind::kNone, "out/shot"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto choice = ChooseDisplay({c.display, c.snapshot, c.term}, c.out_is_terminal);
+    ASSERT_TRUE(std::holds_alternative<DisplayChoice>(choice));
+    EXPECT_EQ(std::get<DisplayChoice>(choice), c.expected);
+  }
+}
+
+TEST(ChooseDisplayTest, UnknownValueNamesTheVariableAndTheAcceptedValues) {
+  for (std::string_view value : {"x", "Terminal", ""}) {
+    SCOPED_TRACE(value);
+    const auto choice = ChooseDisplay({value, {}, {}}, true);
+    ASSERT_TRUE(std::holds_alternative<std::string>(choice));
+    EXPECT_EQ(std::get<std::string>(choice), "QV_DISPLAY: unknown value '" + std::string(value) +
+                                                 "' (accepted: terminal, plain, none)");
+  }
+}
+
+TEST(ScreenModeFromEnvironmentTest, AcceptsTheFourModesAndDefaultsTo12) {
+  const struct {
+    std::optional<std::string_view> value;
+    std::optional<ScreenMode> expected;
+  } kCases[] = {
+      {{}, ScreenMode::kSixteenColour},
+      {"3", ScreenMode::kText},
+      {"11", ScreenMode::kTwoColour},
+      {"12", ScreenMode::kSixteenColour},
+      {"13", ScreenMode::kTwoFiftySix},
+      {"12h", {}},
+      {"", {}},
+      {"0x12", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    const auto mode = ScreenModeFromEnvironment(c.value);
+    if (c.expected) {
+      ASSERT_TRUE(std::holds_alternative<ScreenMode>(mode));
+      EXPECT_EQ(std::get<ScreenMode>(mode), *c.expected);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(mode));
+      EXPECT_EQ(std::get<std::string>(mode), "QV_SCREEN_MODE: unknown value '" +
+                                                 std::string(*c.value) +
+                                                 "' (accepted: 3, 11, 12, 13)");
+    }
+  }
+}
+
+// The sinks built are told apart by what they do with a display on a pipe.
+class SinkFromEnvironmentTest : public ::testing::Test {
+ protected:
+  SinkFromEnvironmentTest() : out_(std::tmpfile()) {
+    display_.Print("seen");
+    prefix_ = ::testing::TempDir() + "sink_from_environment_test";
+  }
+  ~SinkFromEnvironmentTest() override {
+    std::fclose(out_);
+    std::remove((prefix_ + ".txt").c_str());
+    std::remove((prefix_ + ".png").c_str());
+  }
+
+  std::unique_ptr<DisplaySink> Build(DisplayVariables variables) {
+    auto built = SinkFromEnvironment(variables, fileno(out_), out_);
+    if (auto* error = std::get_if<std::string>(&built)) {
+      ADD_FAILURE() << *error;
+      return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<DisplaySink>>(built));
+  }
+
+  std::string Printed() {
+    std::rewind(out_);
+    std::string text;
+    for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  std::FILE* out_;
+  Display display_{ScreenMode::kSixteenColour};
+  std::string prefix_;
+};
+
+TEST_F(SinkFromEnvironmentTest, UnsetOnAFileIsPlainText) {
+  auto sink = Build({{}, {}, "xterm"});
+  ASSERT_TRUE(sink);
+  sink->BeforeEnd(display_);
+  EXPECT_EQ(Printed(), "seen\n");
+  EXPECT_FALSE(std::filesystem::exists(prefix_ + ".txt"));
+}
+
+TEST_F(SinkFromEnvironmentTest, SnapshotsComeAfterTheView) {
+  auto sink = Build({"plain", prefix_, {}});
+  ASSERT_TRUE(sink);
+  sink->BeforeKeyWait(display_);
+  EXPECT_EQ(Printed(), "seen\n");
+  EXPECT_TRUE(std::filesystem::exists(prefix_ + ".txt"));
+  EXPECT_TRUE(std::filesystem::exists(prefix_ + ".png"));
+}
+
+TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
+  auto none = Build({"none", {}, {}});
+  ASSERT_TRUE(none);
+  none->BeforeEnd(display_);
+  EXPECT_EQ(Printed(), "");
+  auto terminal = Build({"terminal", {}, {}});
+  ASSERT_TRUE(terminal);
+  EXPECT_THROW(terminal->ModeSwitched(display_), RunTimeError);
+  EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(SinkFromEnvironmentTest, UnknownValueIsAnError) {
+  const auto built = SinkFromEnvironment({"tty", {}, {}}, fileno(out_), out_);
+  ASSERT_TRUE(std::holds_alternative<std::string>(built));
+  EXPECT_EQ(std::get<std::string>(built),
+            "QV_DISPLAY: unknown value 'tty' (accepted: terminal, plain, none)");
+}
+
+}  // namespace
+}  // namespace qv
