@@ -1,0 +1,220 @@
+#include "tests/e2e/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qv::e2e {
+namespace {
+
+constexpr uid_t kUnprivileged = 65534;
+
+[[noreturn]] void Die(const char* what) {
+  const char* text = std::strerror(errno);
+  (void)!write(2, what, std::strlen(what));
+  (void)!write(2, ": ", 2);
+  (void)!write(2, text, std::strlen(text));
+  _exit(127);
+}
+
+// In the child: sets up and replaces itself with the program.
+[[noreturn]] void Exec(const std::string& binary, const std::string& dir, const RunOptions& o,
+                       int input_fd, int out_fd, int err_fd) {
+  if (chdir(dir.c_str()) != 0) Die("chdir");
+  if (dup2(input_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) Die("dup2");
+  if (o.file_size_limit) {
+    const rlimit limit{static_cast<rlim_t>(*o.file_size_limit),
+                       static_cast<rlim_t>(*o.file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) Die("setrlimit");
+  }
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+  env.insert(env.end(), o.env.begin(), o.env.end());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> args;
+  if (o.unprivileged && geteuid() == 0) {
+    args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  }
+  args.push_back(binary);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execve(argv[0], argv.data(), envp.data());
+  Die("execve");
+}
+
+int InputFd(const RunOptions& o, int* writer) {
+  *writer = -1;
+  if (o.input.empty()) return open("/dev/null", O_RDONLY);
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  *writer = pipe_fds[1];
+  return pipe_fds[0];
+}
+
+RunResult Decode(int status) {
+  RunResult result;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& binary, const std::string& dir, const RunOptions& o) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  int input_writer;
+  const int input_fd = InputFd(o, &input_writer);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    if (input_writer >= 0) close(input_writer);
+    Exec(binary, dir, o, input_fd, out_pipe[1], err_pipe[1]);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  close(input_fd);
+  if (input_writer >= 0) {
+    (void)!write(input_writer, o.input.data(), o.input.size());
+    close(input_writer);
+  }
+  std::string out, err;
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int open_fds = 2;
+  while (open_fds > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 1000) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      } else {
+        (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) {
+      kill(pid, SIGKILL);  // it hung: the test fails on the result
+      close(f.fd);
+    }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult result = Decode(status);
+  result.out = std::move(out);
+  result.err = std::move(err);
+  return result;
+}
+
+pid_t StartProgram(const std::string& binary, const std::string& dir, const RunOptions& o) {
+  int input_writer;
+  const int input_fd = InputFd(o, &input_writer);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    Exec(binary, dir, o, input_fd, null_fd, null_fd);
+  }
+  close(input_fd);
+  if (input_writer >= 0) close(input_writer);
+  return pid;
+}
+
+RunResult WaitProgram(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return Decode(status);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qv-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Read-only directories left by a test must not keep their contents alive.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored)) chmod(it->path().c_str(), 0700);
+  }
+  chmod(path_.c_str(), 0700);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::GiveToUnprivilegedUser() const {
+  if (geteuid() != 0) return;  // an ordinary user runs the programs as itself
+  chmod(path_.c_str(), 0755);
+  if (lchown(path_.c_str(), kUnprivileged, kUnprivileged) != 0) throw std::runtime_error("chown");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+    if (lchown(entry.path().c_str(), kUnprivileged, kUnprivileged) != 0) {
+      throw std::runtime_error("chown " + entry.path().string());
+    }
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("no " + path);
+  return st.st_mode & 07777;
+}
+
+void AssembleKit(const std::string& dir) {
+  const std::string command_dir = dir;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(QV_ASSEMBLE_KIT_BIN, QV_ASSEMBLE_KIT_BIN, command_dir.c_str(), QV_VERIFY_BIN,
+          QV_DEFINE_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("assemble_kit");
+}
+
+std::string VerifierBinary() { return QV_VERIFY_BIN; }
+std::string DefinerBinary() { return QV_DEFINE_BIN; }
+
+}  // namespace qv::e2e

@@ -1,0 +1,78 @@
+#ifndef QV_TESTS_E2E_PROGRAM_RUNNER_H_
+#define QV_TESTS_E2E_PROGRAM_RUNNER_H_
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::e2e {
+
+// How to start a program under test. The environment holds PATH and `env` only, so the
+// tester's own settings (TERM, QV_*) never leak in.
+struct RunOptions {
+  std::vector<std::string> env;         // "NAME=value"
+  bool unprivileged = false;            // run as user and group 65534 (through setpriv as root)
+  std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes
+  std::string input;                    // standard input; empty means /dev/null
+};
+
+// Options with one more environment setting.
+inline RunOptions Env(std::string setting) {
+  RunOptions options;
+  options.env.push_back(std::move(setting));
+  return options;
+}
+
+struct RunResult {
+  int exit_status = -1;  // -1 when ended by a signal
+  int signal = 0;
+  std::string out, err;
+};
+
+// Runs `binary` with `dir` as its current directory and waits for it (at most a minute).
+RunResult RunProgram(const std::string& binary, const std::string& dir,
+                     const RunOptions& options = {});
+
+// Starts `binary` without waiting, output discarded; returns its pid.
+pid_t StartProgram(const std::string& binary, const std::string& dir,
+                   const RunOptions& options = {});
+
+// Waits for a started program; returns its result (output empty).
+RunResult WaitProgram(pid_t pid);
+
+// A fresh temporary directory, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Hands the directory and all in it to user and group 65534, for unprivileged runs.
+  void GiveToUnprivilegedUser() const;
+
+ private:
+  std::string path_;
+};
+
+// File helpers for the tests.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+unsigned Mode(const std::string& path);  // permission bits
+
+// Assembles a demonstration kit in `dir` with the built programs.
+void AssembleKit(const std::string& dir);
+
+// The built programs and tools.
+std::string VerifierBinary();
+std::string DefinerBinary();
+
+}  // namespace qv::e2e
+
+#endif  // QV_TESTS_E2E_PROGRAM_RUNNER_H_
