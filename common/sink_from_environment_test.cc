@@ -80,7 +80,9 @@ class SinkFromEnvironmentTest : public ::testing::Test {
  protected:
   SinkFromEnvironmentTest() : out_(std::tmpfile()) {
     display_.Print("seen");
-    prefix_ = ::testing::TempDir() + "sink_from_environment_test";
+    // Tests may run at the same time, each in its own process.
+    prefix_ = ::testing::TempDir() + "sink_from_environment_test_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   ~SinkFromEnvironmentTest() override {
     std::fclose(out_);

@@ -42,7 +42,10 @@ void AppendLe32(Bytes& out, std::uint32_t value) {
 class PsfFontTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const Bytes& bytes, bool compress) {
-    const std::string path = ::testing::TempDir() + "psf_font_test_" + name;
+    // Tests may run at the same time, each in its own process.
+    const std::string path = ::testing::TempDir() + "psf_font_test_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             name;
     if (compress) {
       gzFile file = gzopen(path.c_str(), "wb");
       gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
