@@ -67,8 +67,9 @@ int InputFd(const RunOptions& o, int* writer) {
   return pipe_fds[0];
 }
 
-RunResult Decode(int status) {
+RunResult Decode(int status, const rusage& usage) {
   RunResult result;
+  result.max_rss_kb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
@@ -121,8 +122,9 @@ RunResult RunProgram(const std::string& binary, const std::string& dir, const Ru
       close(f.fd);
     }
   int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult result = Decode(status);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  RunResult result = Decode(status, usage);
   result.out = std::move(out);
   result.err = std::move(err);
   return result;
@@ -144,8 +146,9 @@ pid_t StartProgram(const std::string& binary, const std::string& dir, const RunO
 
 RunResult WaitProgram(pid_t pid) {
   int status = 0;
-  waitpid(pid, &status, 0);
-  return Decode(status);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return Decode(status, usage);
 }
 
 TempDir::TempDir() {

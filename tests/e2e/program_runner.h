@@ -28,6 +28,7 @@ inline RunOptions Env(std::string setting) {
 struct RunResult {
   int exit_status = -1;  // -1 when ended by a signal
   int signal = 0;
+  long max_rss_kb = 0;  // the program's peak resident memory
   std::string out, err;
 };
 

@@ -1,0 +1,277 @@
+// qvdefine run for real in a verified temporary kit, as the game engine starts it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+
+namespace qv::e2e {
+namespace {
+
+const std::vector<std::string> kErrorScreen = {
+    "ERROR: File 'QVCON.QV_' can not be read",
+    " Either",
+    " a) You did not start QBasic with",
+    "    the DOS Prompt pointing to your",
+    "    Quorva working directory",
+    "    containing QVCON.QV_",
+    "      e.g. 'C:\\quorvad> qbasic '",
+    "or",
+    " b) file 'QVCON.QV_' has been",
+    "    deleted (in which case",
+    "    you must restore it)",
+};
+
+std::string Record(const std::string& number, const std::string& row, int rows = 12) {
+  std::string text = number + "\r\n";
+  for (int i = 0; i < rows; ++i) text += "\"" + row + "\"\r\n";
+  return text;
+}
+
+std::size_t Lines(const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    ++n;
+  return n;
+}
+
+class DefinerE2eTest : public ::testing::Test {
+ protected:
+  DefinerE2eTest() {
+    AssembleKit(kit.path());
+    const RunResult verified = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=none"));
+    EXPECT_EQ(ReadFile(kit / "qvcon.qv_").at(1344), 'V') << verified.err;
+  }
+
+  RunResult Define(const std::string& character_file, RunOptions options = {}) {
+    WriteFile(kit / "qvchrdef.tmp", character_file);
+    return Define(std::move(options));
+  }
+  RunResult Define(RunOptions options = {}) {
+    options.env.push_back("QV_DISPLAY=none");
+    options.env.push_back("QV_SNAPSHOT=" + shots / "screen");
+    return RunProgram(DefinerBinary(), kit.path(), options);
+  }
+
+  std::vector<std::string> Screen() const {
+    const std::string text = ReadFile(shots / "screen.txt");
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      std::string row = text.substr(at, text.find('\n', at) - at);
+      rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+    }
+    return rows;
+  }
+
+  void ExpectErrorScreen(const RunResult& r, const std::string& cause) const {
+    EXPECT_EQ(r.exit_status, 0);
+    const auto rows = Screen();
+    ASSERT_GE(rows.size(), kErrorScreen.size());
+    for (std::size_t i = 0; i < kErrorScreen.size(); ++i) EXPECT_EQ(rows[i], kErrorScreen[i]);
+    EXPECT_FALSE(Exists(kit / "qvsprdef.tmp"));
+    EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+    EXPECT_EQ(r.err.rfind("qvdefine: " + cause, 0), 0u) << r.err;
+  }
+
+  std::string Sprites() const { return ReadFile(kit / "qvsprdef.tmp"); }
+
+  TempDir kit, shots;
+};
+
+TEST_F(DefinerE2eTest, SampleShapesGiveACompleteSpriteFile) {
+  const RunResult r = Define(ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_small.chr"));
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string sprites = Sprites();
+  EXPECT_EQ(Lines(sprites), 14u * 6 + 1);
+  const std::string ending = "\r\n0,0,0,0,0,0,0,0,0,0,0,0,0\r\n99\r\n";
+  EXPECT_EQ(sprites.substr(sprites.size() - ending.size()), ending);
+  EXPECT_EQ(sprites.rfind("1\r\n851985,", 0), 0u);
+  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  EXPECT_EQ(ReadFile(kit / "qvchrdef.tmp").size(),
+            ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_small.chr").size());
+  EXPECT_TRUE(Exists(shots / "screen.png"));
+}
+
+TEST_F(DefinerE2eTest, BlankRecordAndTheLoopExits) {
+  std::string blank_block = "1\r\n851985,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  for (int i = 0; i < 12; ++i) blank_block += "0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string expected;
+  };
+  for (const Case& c : {
+           Case{"blank rows", "1\r\n-1\r\n" + Record("1", "                ") + "99\r\n",
+                blank_block + "99\r\n"},
+           Case{"sentinel first", "1\r\n-1\r\n99\r\n", "99\r\n"},
+           Case{"empty record passed over",
+                "1\r\n-1\r\n" + Record("4", "") + Record("1", " ") + "99\r\n",
+                blank_block + "99\r\n"},
+           Case{"above 99 ends the run", "1\r\n-1\r\n" + Record("100", " ") + "never read",
+                "100" + blank_block.substr(1) + "99\r\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = Define(c.file);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Sprites(), c.expected);
+  }
+}
+
+TEST_F(DefinerE2eTest, GateRefusesAnUnverifiedKit) {
+  std::string marker = ReadFile(kit / "qvcon.qv_");
+  marker[1344] = 'v';
+  WriteFile(kit / "qvcon.qv_", marker);
+  WriteFile(kit / "qvsprdef.tmp", "left by the engine");
+  const RunResult r = Define("1\r\n-1\r\n99\r\n");
+  EXPECT_EQ(r.exit_status, 0);
+  const auto rows = Screen();
+  EXPECT_EQ(rows[0], "Please run program QVVERIFY.EXE");
+  EXPECT_EQ(rows[1], "to verify files recieved");
+  EXPECT_EQ(rows[2], "before running Quorva programs.");
+  EXPECT_EQ(Sprites(), "left by the engine");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(DefinerE2eTest, FailuresEndOnTheErrorScreenWithNoSpriteFile) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string mode;
+    std::string cause;
+  };
+  for (const Case& c : {
+           Case{"truncated after the fifth row", "1\r\n-1\r\n" + Record("1", "12", 5), "12",
+                "62 Input past end of file while reading row string 6 of record 1"},
+           Case{"text mode", "1\r\n-1\r\n" + Record("1", "1") + "99\r\n", "3",
+                "5 Illegal function call while drawing record 1"},
+           Case{"large cell in 256 colours", "2\r\n-1\r\n" + Record("1", "1", 30) + "99\r\n", "13",
+                "5 Illegal function call while capturing record 1"},
+           Case{"missing closing quote", "1\r\n-1\r\n1\r\n\"FFFF\r\n", "12",
+                "62 Input past end of file while reading row string 2 of record 1"},
+       }) {
+    SCOPED_TRACE(c.what);
+    WriteFile(kit / "qvsprdef.tmp", "old");
+    const RunResult r = Define(c.file, Env("QV_SCREEN_MODE=" + c.mode));
+    ExpectErrorScreen(r, c.cause);
+  }
+  unlink((kit / "qvchrdef.tmp").c_str());
+  WriteFile(kit / "qvsprdef.tmp", "old");
+  ExpectErrorScreen(Define(), "53 File not found while opening qvchrdef.tmp");
+}
+
+TEST_F(DefinerE2eTest, ModesGiveTheirBlocks) {
+  struct Case {
+    const char* mode;
+    std::string size_code;
+    int rows;
+    std::string value0;
+  };
+  for (const Case& c : {Case{"12", "2", 30, "2031649,"}, Case{"13", "1", 12, "852104,"},
+                        Case{"11", "1", 12, "851985,"}, Case{"11", "2", 30, "2031649,"}}) {
+    SCOPED_TRACE(std::string(c.mode) + " size " + c.size_code);
+    const RunResult r = Define(c.size_code + "\r\n0\r\n" + Record("7", "F", c.rows) + "99\r\n",
+                               Env(std::string("QV_SCREEN_MODE=") + c.mode));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Sprites().rfind("7\r\n" + c.value0, 0), 0u) << Sprites().substr(0, 40);
+  }
+}
+
+TEST_F(DefinerE2eTest, FullDiskLeavesNoSpriteFile) {
+  std::string file = "1\r\n-1\r\n";
+  for (int i = 1; i <= 200; ++i) file += Record(std::to_string(i), "F0F0F0F0F0F0F0F0");
+  RunOptions limited = Env("QV_SCREEN_MODE=12");
+  limited.file_size_limit = 30000;  // room for the snapshots, not for 200 records
+  ExpectErrorScreen(Define(file + "99\r\n", limited), "61 Disk full while ");
+}
+
+TEST_F(DefinerE2eTest, SpriteFileLinkIsReplacedNotWrittenThrough) {
+  TempDir outside;
+  WriteFile(outside / "precious", "keep me");
+  ASSERT_EQ(symlink((outside / "precious").c_str(), (kit / "qvsprdef.tmp").c_str()), 0);
+  EXPECT_EQ(Define("1\r\n-1\r\n99\r\n").exit_status, 0);
+  EXPECT_EQ(ReadFile(outside / "precious"), "keep me");
+  struct stat st;
+  ASSERT_EQ(lstat((kit / "qvsprdef.tmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Sprites(), "99\r\n");
+}
+
+TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
+  std::string file = "1\r\n-1\r\n";
+  const std::string record = Record("5", "0123456789ABCDEF");
+  while (file.size() < 60'000'000) file += record;
+  WriteFile(kit / "qvchrdef.tmp", file + "99\r\n");
+  for (int signal_number : {SIGTERM, SIGINT, SIGKILL}) {
+    SCOPED_TRACE(signal_number);
+    WriteFile(kit / "qvsprdef.tmp", "old");
+    const pid_t pid = StartProgram(DefinerBinary(), kit.path(), Env("QV_DISPLAY=none"));
+    // Wait until the run is writing, then stop it.
+    for (int i = 0; i < 2000 && !Exists(kit / "qvsprdef.new"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Exists(kit / "qvsprdef.new"));
+    kill(pid, signal_number);
+    const RunResult r = WaitProgram(pid);
+    EXPECT_EQ(r.signal, signal_number);
+    EXPECT_FALSE(Exists(kit / "qvsprdef.tmp"));
+    EXPECT_EQ(Exists(kit / "qvsprdef.new"), signal_number == SIGKILL);
+  }
+  // What a killed run could not remove, the next run does.
+  const RunResult r = Define("1\r\n-1\r\n99\r\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  EXPECT_EQ(Sprites(), "99\r\n");
+}
+
+TEST_F(DefinerE2eTest, HugeRowIsReadInFlatMemory) {
+  const RunResult small = Define("1\r\n-1\r\n" + Record("1", "F") + "99\r\n");
+  ASSERT_EQ(small.exit_status, 0);
+  {
+    // One row of 64 MB without a line end, then the rest of the record. The text is gone
+    // from this process before the program starts, so only the program's memory counts.
+    std::string file = "1\r\n-1\r\n1\r\n" + std::string(64'000'000, 'A') + "\r\n";
+    for (int i = 0; i < 11; ++i) file += "\"\"\r\n";
+    WriteFile(kit / "qvchrdef.tmp", file + "99\r\n");
+  }
+  const RunResult huge = Define();
+  EXPECT_EQ(huge.exit_status, 0);
+  EXPECT_EQ(huge.err, "");
+  EXPECT_EQ(Lines(Sprites()), 15u);
+  EXPECT_LT(huge.max_rss_kb - small.max_rss_kb, 16 * 1024) << huge.max_rss_kb;
+}
+
+TEST_F(DefinerE2eTest, RandomBytesEndInACompleteFileOrTheErrorScreen) {
+  std::mt19937 random(20261223);
+  const std::string alphabet = "0123456789ABCDEFG \",\r\n\t&H.E-+%\x1A";
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::string file;
+    const std::size_t length = 100 + random() % 5000;
+    for (std::size_t i = 0; i < length; ++i) {
+      file += round % 3 == 0 ? static_cast<char>(random()) : alphabet[random() % alphabet.size()];
+    }
+    const RunResult r = Define(file);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    if (Exists(kit / "qvsprdef.tmp")) {
+      const std::string sprites = Sprites();
+      EXPECT_EQ(Lines(sprites) % 14, 1u);
+      EXPECT_EQ(sprites.substr(sprites.size() - 4), "99\r\n");
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(Screen().at(0), kErrorScreen[0]);
+      EXPECT_EQ(r.err.rfind("qvdefine: ", 0), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::e2e
