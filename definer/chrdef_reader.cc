@@ -1,5 +1,6 @@
 #include "definer/chrdef_reader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -30,6 +31,18 @@ int DigitValue(int c, int base) {
 }
 
 bool IsExponentLetter(int c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// The bytes that end a run of bytes which no longer matter to an item (once its head is
+// full): what can end the item, and the bytes Peek treats specially.
+using StopSet = std::array<bool, 256>;
+constexpr StopSet MakeStops(std::string_view bytes) {
+  StopSet stops{};
+  for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+  stops[0] = stops[static_cast<unsigned char>(kCtrlZ)] = true;
+  return stops;
+}
+constexpr StopSet kUnquotedStops = MakeStops(",\r\n");
+constexpr StopSet kQuotedStops = MakeStops("\"");
 
 }  // namespace
 
@@ -70,6 +83,24 @@ struct ChrDefReader::Number {
 };
 
 ChrDefReader::ChrDefReader(InputFile& file) : file_(file), buffer_(kBufferBytes) {}
+
+void ChrDefReader::SkipUntil(const std::array<bool, 256>& stops) {
+  for (;;) {
+    if (pos_ == end_ && !Refill()) return;
+    const char* const begin = buffer_.data() + pos_;
+    const char* const end = buffer_.data() + end_;
+    const char* at = begin;
+    std::int64_t line_feeds = 0;
+    while (at < end && !stops[static_cast<unsigned char>(*at)]) {
+      line_feeds += *at == '\n';
+      ++at;
+    }
+    lf_count_ += line_feeds;
+    pos_ += static_cast<std::size_t>(at - begin);
+    offset_ += at - begin;
+    if (at < end) return;
+  }
+}
 
 bool ChrDefReader::Refill() {
   if (at_end_) return false;
@@ -276,6 +307,11 @@ RowString ChrDefReader::ReadString(std::size_t keep) {
   if (c == '"') {
     Advance();
     while ((c = Peek()) != kEnd) {
+      if (!row.empty && row.head.size() >= keep) {
+        // The rest of a long row cannot change what is kept: skip it a buffer at a time.
+        SkipUntil(kQuotedStops);
+        if ((c = Peek()) == kEnd) break;
+      }
       Advance();
       if (c == '"') {
         EndItemAfterValue();
@@ -292,6 +328,10 @@ RowString ChrDefReader::ReadString(std::size_t keep) {
   // they could no longer reach the head.
   std::size_t pending_blanks = 0;
   while ((c = Peek()) != kEnd) {
+    if (!row.empty && row.head.size() >= keep) {
+      SkipUntil(kUnquotedStops);
+      if ((c = Peek()) == kEnd) break;
+    }
     Advance();
     if (c == ',') break;
     if (c == '\r') {

@@ -1,6 +1,7 @@
 #ifndef QV_DEFINER_CHRDEF_READER_H_
 #define QV_DEFINER_CHRDEF_READER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -95,6 +96,8 @@ class ChrDefReader {
   int Peek();
   void Advance();
   bool Refill();
+  // Advances, a buffer at a time, to the next byte in `stops` or the end of the file.
+  void SkipUntil(const std::array<bool, 256>& stops);
   void SkipBlanks();
   void ConsumeCrLf();
   void EndItemAfterValue();
