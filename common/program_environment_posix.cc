@@ -1,38 +1,38 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "common/program_environment.h"
+#include "common/sink_from_environment.h"
 
 namespace qv {
+namespace {
+
+std::optional<std::string_view> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+}  // namespace
 
 ProgramEnvironment ReadProgramEnvironment() {
   ProgramEnvironment environment;
-  if (const char* mode = std::getenv("QV_SCREEN_MODE")) {
-    const auto parsed = ParseScreenMode(mode);
-    if (!parsed) {
-      environment.error =
-          std::string("QV_SCREEN_MODE: unknown value '") + mode + "' (accepted: 3, 11, 12, 13)";
-      return environment;
-    }
-    environment.start_mode = *parsed;
-  }
-  const char* display = std::getenv("QV_DISPLAY");
-  std::vector<std::unique_ptr<DisplaySink>> sinks;
-  const std::string view = display ? display : "plain";
-  if (view == "plain") {
-    sinks.push_back(NewPlainSink(stdout));
-  } else if (view == "none") {
-    sinks.push_back(NewNullSink());
-  } else {
-    environment.error =
-        "QV_DISPLAY: unknown value '" + view + "' (accepted: terminal, plain, none)";
+  auto mode = ScreenModeFromEnvironment(Variable("QV_SCREEN_MODE"));
+  if (auto* error = std::get_if<std::string>(&mode)) {
+    environment.error = *error;
     return environment;
   }
-  if (const char* prefix = std::getenv("QV_SNAPSHOT"); prefix && *prefix) {
-    sinks.push_back(NewSnapshotSink(prefix));
+  environment.start_mode = std::get<ScreenMode>(mode);
+  const DisplayVariables variables{Variable("QV_DISPLAY"), Variable("QV_SNAPSHOT"),
+                                   Variable("TERM")};
+  auto sink = SinkFromEnvironment(variables, STDOUT_FILENO, stdout);
+  if (auto* error = std::get_if<std::string>(&sink)) {
+    environment.error = *error;
+    return environment;
   }
-  environment.sink = NewTeeSink(std::move(sinks));
+  environment.sink = std::move(std::get<std::unique_ptr<DisplaySink>>(sink));
   return environment;
 }
 
