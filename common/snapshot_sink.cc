@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +6,7 @@
 
 #include "common/bitmap_font.h"
 #include "common/display_sink.h"
+#include "common/png_file.h"
 #include "common/view_support.h"
 
 namespace qv {
@@ -80,22 +79,6 @@ std::string WriteText(const std::string& path, const std::string& text) {
   const int write_errno = errno;
   if (std::fclose(file) != 0) return std::strerror(errno);
   return written ? "" : std::strerror(write_errno);
-}
-
-std::string WritePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
-                     int height) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return std::strerror(errno);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  std::string cause = written ? "" : image.message;
-  png_image_free(&image);
-  if (std::fclose(file) != 0 && cause.empty()) cause = std::strerror(errno);
-  return cause;
 }
 
 class SnapshotSink : public DisplaySink {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -236,11 +237,15 @@ TEST_F(DefinerE2eTest, HugeRowIsReadInFlatMemory) {
   const RunResult small = Define("1\r\n-1\r\n" + Record("1", "F") + "99\r\n");
   ASSERT_EQ(small.exit_status, 0);
   {
-    // One row of 64 MB without a line end, then the rest of the record. The text is gone
-    // from this process before the program starts, so only the program's memory counts.
-    std::string file = "1\r\n-1\r\n1\r\n" + std::string(64'000'000, 'A') + "\r\n";
-    for (int i = 0; i < 11; ++i) file += "\"\"\r\n";
-    WriteFile(kit / "qvchrdef.tmp", file + "99\r\n");
+    // One row of 64 MB without a line end, then the rest of the record, written a piece at
+    // a time: this process must not hold it either, since a child starts with its pages.
+    std::ofstream out(kit / "qvchrdef.tmp", std::ios::binary | std::ios::trunc);
+    out << "1\r\n-1\r\n1\r\n";
+    const std::string piece(1 << 20, 'A');
+    for (int i = 0; i < 64; ++i) out << piece;
+    out << "\r\n";
+    for (int i = 0; i < 11; ++i) out << "\"\"\r\n";
+    out << "99\r\n";
   }
   const RunResult huge = Define();
   EXPECT_EQ(huge.exit_status, 0);

@@ -1,0 +1,27 @@
+#include "common/png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qv {
+
+std::string WritePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
+                     int height) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return std::strerror(errno);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  std::string cause = written ? "" : image.message;
+  png_image_free(&image);
+  if (std::fclose(file) != 0 && cause.empty()) cause = std::strerror(errno);
+  return cause;
+}
+
+}  // namespace qv
