@@ -84,6 +84,14 @@ class FrameBuilder {
       const Rgb c = display.palette(i);
       colours_.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
     }
+    // A picture without text (the definer's shapes, drawn at the top left) is shown pixel
+    // for pixel, two pixel rows a cell, or its small shapes would shrink to a few cells.
+    fine_ = g.graphics;
+    for (int row = 1; fine_ && row <= g.rows; ++row) {
+      for (int column = 1; fine_ && column <= g.columns; ++column) {
+        if (display.CellPrinted(row, column)) fine_ = false;
+      }
+    }
   }
 
   Shown CellAt(int row, int column) {
@@ -94,10 +102,16 @@ class FrameBuilder {
               g.text_colour, 0};
     }
     if (!g.graphics) return {U' ', 0, 0};
-    const int x = (column - 1) * g.cell_width, y = (row - 1) * g.cell_height;
-    const int half = g.cell_height / 2;
-    const int top = MostFrequent(x, y, g.cell_width, half);
-    const int bottom = MostFrequent(x, y + half, g.cell_width, g.cell_height - half);
+    int top, bottom;
+    if (fine_) {
+      top = display_.Pixel(column - 1, 2 * (row - 1));
+      bottom = display_.Pixel(column - 1, 2 * (row - 1) + 1);
+    } else {
+      const int x = (column - 1) * g.cell_width, y = (row - 1) * g.cell_height;
+      const int half = g.cell_height / 2;
+      top = MostFrequent(x, y, g.cell_width, half);
+      bottom = MostFrequent(x, y + half, g.cell_width, g.cell_height - half);
+    }
     if (top == 0 && bottom == 0) return {U' ', 0, 0};
     if (top == 0) return {kLowerHalf, bottom, 0};
     if (bottom == 0) return {kUpperHalf, top, 0};
@@ -155,6 +169,7 @@ class FrameBuilder {
 
   const Display& display_;
   ColourDepth depth_;
+  bool fine_ = false;  // one pixel column and two pixel rows a cell
   std::vector<TerminalColour> colours_;
   std::array<int, 256> counts_{};
   std::vector<int> touched_;

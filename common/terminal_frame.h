@@ -44,8 +44,10 @@ std::string ColourParameters(TerminalColour colour, ColourDepth depth, bool back
 // terminal's edges (never wrapped). Text cells show their character in the mode's text
 // colour on colour 0; every other cell shows its pixels as two half-cells with U+2580 (or
 // U+2584 and U+2588), each half the most frequent non-zero colour number among the pixels
-// it covers (the lowest on a tie), colour 0 where all are 0. Beyond the display's edge the
-// rest of the terminal is cleared. Ends with the attributes reset.
+// it covers (the lowest on a tie), colour 0 where all are 0. A display on which no text is
+// printed is a picture: then each cell shows one pixel column and two pixel rows of the top
+// left of the display, so that small shapes stay recognisable. Beyond the display's edge
+// the rest of the terminal is cleared. Ends with the attributes reset.
 std::string ComposeFrame(const Display& display, int columns, int rows, ColourDepth depth);
 
 // The same picture as lines for the terminal's normal screen: the rows up to the last one

@@ -100,7 +100,9 @@ TEST_F(TerminalFrameTest, TextWinsOverPixelsAndTiesTakeTheLowerColour) {
 
 TEST_F(TerminalFrameTest, LargerTerminalIsClearedBeyondTheDisplay) {
   Display display(ScreenMode::kTwoFiftySix);  // 40 x 25 cells of 8 x 8
-  display.SetPixel(0, 4, 1);                  // bottom half of the first cell
+  display.Locate(25, 40);
+  display.Print(" ");         // a printed cell keeps the view at one cell per text cell
+  display.SetPixel(0, 4, 1);  // bottom half of the first cell
   const std::string frame = ComposeFrame(display, 41, 26, ColourDepth::kNone);
   std::string expected;
   for (int row = 1; row <= 25; ++row) {
@@ -109,6 +111,20 @@ TEST_F(TerminalFrameTest, LargerTerminalIsClearedBeyondTheDisplay) {
   }
   expected += "\x1b[26;1H\x1b[J";
   EXPECT_EQ(frame, expected);
+}
+
+TEST_F(TerminalFrameTest, PictureWithoutTextIsShownPixelForPixel) {
+  Display display(ScreenMode::kSixteenColour);
+  for (int y = 1; y <= 12; ++y)
+    for (int x = 1; x <= 16; ++x) display.SetPixel(x, y, (x + y) % 2 ? 4 : 0);
+  const std::string picture = ComposeInline(display, 80, ColourDepth::kNone);
+  // Two pixel rows a line: row 0 and 1, then 2 and 3, ... up to rows 12 (and 13).
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 7);
+  std::string second_line;  // pixel rows 2 and 3: odd columns on top, even ones below
+  for (int x = 1; x <= 16; ++x) second_line += x % 2 ? "\u2580" : "\u2584";
+  const std::size_t first_end = picture.find('\n');
+  EXPECT_EQ(picture.substr(first_end + 1, picture.find('\n', first_end + 1) - first_end - 1),
+            " " + second_line);
 }
 
 TEST_F(TerminalFrameTest, InlinePictureStopsAtTheLastRowThatShowsAnything) {
