@@ -210,20 +210,30 @@ std::size_t Display::Capture(int x1, int y1, int x2, int y2, std::span<std::uint
   std::size_t at = 4;
   const std::size_t plane_row = (static_cast<std::size_t>(w) * bits + 7) / 8;
   for (int y = y1; y <= y2; ++y) {
-    for (int plane = 0; plane < geometry_->planes; ++plane) {
-      if (bits == 8) {
-        for (int x = x1; x <= x2; ++x) out[at++] = Pixel(x, y);
-        continue;
-      }
-      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), plane_row, 0);
-      for (int x = x1; x <= x2; ++x) {
-        if ((Pixel(x, y) >> plane) & 1) {
-          const int i = x - x1;
-          out[at + static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
+    // The rectangle lies inside the display (checked above), so a row can be read directly.
+    const std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * geometry_->width + x1];
+    if (bits == 8) {
+      std::copy_n(row, w, out.begin() + static_cast<std::ptrdiff_t>(at));
+      at += static_cast<std::size_t>(w);
+      continue;
+    }
+    // Eight pixels at a time make one byte of every plane row.
+    const int planes = geometry_->planes;
+    for (int i = 0; i < w; i += 8) {
+      std::uint8_t plane_byte[4] = {0, 0, 0, 0};
+      for (int k = 0; k < 8 && i + k < w; ++k) {
+        const std::uint8_t pixel = row[i + k];
+        const auto bit = static_cast<std::uint8_t>(0x80 >> k);
+        for (int plane = 0; plane < planes; ++plane) {
+          if ((pixel >> plane) & 1) plane_byte[plane] |= bit;
         }
       }
-      at += plane_row;
+      for (int plane = 0; plane < planes; ++plane) {
+        out[at + static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8)] =
+            plane_byte[plane];
+      }
     }
+    at += static_cast<std::size_t>(planes) * plane_row;
   }
   return size;
 }

@@ -298,16 +298,23 @@ std::int32_t ChrDefReader::ReadLong() {
 }
 
 RowString ChrDefReader::ReadString(std::size_t keep) {
+  RowString row;
+  row.empty = !ReadString(keep, row.head);
+  return row;
+}
+
+bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   SkipBlanks();
   int c = Peek();
   if (c == kEnd) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1);
   ++items_begun_;
 
-  RowString row;
+  head.clear();
+  bool empty = true;
   if (c == '"') {
     Advance();
     while ((c = Peek()) != kEnd) {
-      if (!row.empty && row.head.size() >= keep) {
+      if (!empty && head.size() >= keep) {
         // The rest of a long row cannot change what is kept: skip it a buffer at a time.
         SkipUntil(kQuotedStops);
         if ((c = Peek()) == kEnd) break;
@@ -317,10 +324,10 @@ RowString ChrDefReader::ReadString(std::size_t keep) {
         EndItemAfterValue();
         break;
       }
-      row.empty = false;
-      if (row.head.size() < keep) row.head.push_back(static_cast<char>(c));
+      empty = false;
+      if (head.size() < keep) head.push_back(static_cast<char>(c));
     }
-    return row;
+    return !empty;
   }
 
   // Blanks after the value has begun are only counted: they are kept when a later
@@ -328,7 +335,7 @@ RowString ChrDefReader::ReadString(std::size_t keep) {
   // they could no longer reach the head.
   std::size_t pending_blanks = 0;
   while ((c = Peek()) != kEnd) {
-    if (!row.empty && row.head.size() >= keep) {
+    if (!empty && head.size() >= keep) {
       SkipUntil(kUnquotedStops);
       if ((c = Peek()) == kEnd) break;
     }
@@ -342,18 +349,18 @@ RowString ChrDefReader::ReadString(std::size_t keep) {
       if (Peek() == '\r') Advance();
       continue;
     }
-    if (row.empty) {
+    if (empty) {
       if (c == ' ' || c == '\t') continue;
-      row.empty = false;
+      empty = false;
     } else if (c == ' ') {
-      if (row.head.size() + pending_blanks < keep) ++pending_blanks;
+      if (head.size() + pending_blanks < keep) ++pending_blanks;
       continue;
     }
-    row.head.append(pending_blanks, ' ');
+    head.append(pending_blanks, ' ');
     pending_blanks = 0;
-    if (row.head.size() < keep) row.head.push_back(static_cast<char>(c));
+    if (head.size() < keep) head.push_back(static_cast<char>(c));
   }
-  return row;
+  return !empty;
 }
 
 }  // namespace qv

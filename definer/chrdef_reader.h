@@ -82,6 +82,8 @@ class ChrDefReader {
   // Throws 62 when no item begins before the end of the file; an item that the end of the
   // file cuts short (a quoted one without its closing quote included) ends there.
   RowString ReadString(std::size_t keep);
+  // The same into `head` (whose storage is reused); returns whether the value is not empty.
+  bool ReadString(std::size_t keep, std::string& head);
 
   // Where the reader stands, for diagnostics: the 1-based line (lines counted by LF
   // bytes), the bytes consumed so far, and the number of items begun so far.

@@ -117,23 +117,26 @@ class DefinerRun {
       character_number = reader.ReadSingle();
       character_number_ = character_number;
       if (character_number == kEndSentinel) break;
-      RowTable rows;
-      ImageBlockBuffer buffer{};
+      // The row table and the buffer start every record empty; the strings keep their
+      // storage from record to record.
+      for (std::string& row : rows_) row.clear();
+      buffer_.fill(0);
       bool non_empty = false;
       step_ = Step::kRowString;
       for (row_ = 1; row_ <= height; ++row_) {
-        RowString row = reader.ReadString(static_cast<std::size_t>(width));
-        if (!row.empty) non_empty = true;
-        rows[static_cast<std::size_t>(row_)] = std::move(row.head);
+        if (reader.ReadString(static_cast<std::size_t>(width),
+                              rows_[static_cast<std::size_t>(row_)])) {
+          non_empty = true;
+        }
       }
       if (!non_empty) continue;
       step_ = Step::kDrawing;
-      draw_shape(display_, rows, width, height);
+      draw_shape(display_, rows_, width, height);
       p_.console.Present();
       step_ = Step::kCapture;
-      capture_cell(display_, width, height, buffer);
+      capture_cell(display_, width, height, buffer_);
       step_ = Step::kWriteRecord;
-      write_shape_record(*sprite_file_, character_number, buffer);
+      write_shape_record(*sprite_file_, character_number, buffer_);
     }
     step_ = Step::kTerminator;
     write_terminator_line(*sprite_file_);
@@ -244,7 +247,9 @@ class DefinerRun {
   Display& display_;
   std::unique_ptr<InputFile> character_file_;
   std::unique_ptr<OutputFile> sprite_file_;
-  std::optional<ChrDefReader> reader_;  // lives as long as the file it reads
+  std::optional<ChrDefReader> reader_;
+  RowTable rows_;
+  ImageBlockBuffer buffer_{};  // lives as long as the file it reads
   Step step_ = Step::kMarker;
   std::int64_t record_ = 0;
   int row_ = 0;

@@ -4,7 +4,7 @@
 # setpriv (for the tests that need an ordinary user). Does nothing that is already there.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libgtest-dev console-setup-linux util-linux)
+packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libgtest-dev console-setup-linux util-linux bc time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,9 +3,11 @@
 namespace qv::tools {
 
 std::string StoredLineHead(std::string_view name) {
-  std::string head = " " + std::string(name);
+  std::string head(1, ' ');
+  head.append(name);
   if (name.size() < 12) head += ' ';
-  return head + ",";
+  head += ',';
+  return head;
 }
 
 std::optional<std::string> StoredLine(std::string_view name, std::int64_t size) {
