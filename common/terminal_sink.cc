@@ -49,6 +49,7 @@ class TerminalSink : public DisplaySink {
  public:
   explicit TerminalSink(int fd)
       : fd_(fd),
+        is_terminal_(isatty(fd) == 1),
         depth_(ColourDepthFrom(Environment("NO_COLOR"), Environment("TERM"),
                                Environment("COLORTERM"))) {}
   ~TerminalSink() override {
@@ -56,7 +57,7 @@ class TerminalSink : public DisplaySink {
   }
 
   void ModeSwitched(const Display& display) override {
-    if (!isatty(fd_)) {
+    if (!is_terminal_) {
       throw RunTimeError(ErrorCode::kIllegalFunctionCall,
                          "the terminal view needs a terminal on standard output");
     }
@@ -79,7 +80,7 @@ class TerminalSink : public DisplaySink {
   void AfterEnd(const Display& display, bool mode_switched) override {
     if (restore_) Leave();
     // A program that never switched modes leaves its picture on the screen.
-    if (!mode_switched && isatty(fd_)) {
+    if (!mode_switched && is_terminal_) {
       WriteAll(fd_, ComposeInline(display, Size().columns, depth_));
     }
   }
@@ -87,7 +88,7 @@ class TerminalSink : public DisplaySink {
  private:
   // The view starts with the first frame when the program never switches modes.
   bool Active() {
-    if (!restore_ && isatty(fd_)) Enter();
+    if (!restore_ && is_terminal_) Enter();
     return restore_.has_value();
   }
 
@@ -122,6 +123,7 @@ class TerminalSink : public DisplaySink {
   }
 
   int fd_;
+  bool is_terminal_;  // asked once: the answer cannot change during a run
   ColourDepth depth_;
   std::optional<SignalRestore> restore_;  // set while the view is on the screen
   std::optional<std::uint64_t> drawn_generation_;

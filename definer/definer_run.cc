@@ -235,8 +235,8 @@ class DefinerRun {
         where = "finishing " + std::string(kSpriteFileName);
         break;
     }
-    if (reader_ && step_ >= Step::kSizeCode && step_ <= Step::kRowString) {
-      where += ", " + std::string(kCharacterFileName) + " line " + std::to_string(reader_->line());
+    if (step_ >= Step::kSizeCode && step_ <= Step::kRowString && step_ != Step::kPalette) {
+      where += " from " + std::string(kCharacterFileName);
     }
     text += " while " + where;
     if (!error.context().empty()) text += " [" + error.context() + "]";

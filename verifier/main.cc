@@ -7,6 +7,7 @@
 
 #include "common/command_interpreter.h"
 #include "common/console.h"
+#include "common/fatal_error_report.h"
 #include "common/file_system.h"
 #include "common/keyboard.h"
 #include "common/program_environment.h"
@@ -34,7 +35,8 @@ int main() {
     return qv::RunVerification(platform, manifest);
   } catch (const qv::RunTimeError& error) {
     // Only the kit's directory itself can fail before the run's traps exist.
-    std::fprintf(stderr, "qvverify: %s\n", error.what());
-    return qv::kEnvironmentErrorExitStatus;
+    console.End();
+    qv::ReportFatalError(stdout, stderr, *keyboard, "QVVERIFY", "verifier/start", error);
+    return qv::kFatalErrorExitStatus;
   }
 }
