@@ -1,0 +1,144 @@
+// The real file services and attribute command, in a temporary directory.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "common/command_interpreter.h"
+#include "common/file_system.h"
+#include "common/marker_file.h"
+#include "common/run_time_error.h"
+
+namespace qv {
+namespace {
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  PosixFilesTest() {
+    char pattern[] = "/tmp/qv-files-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    files_ = NewPosixFileSystem();
+    commands_ = NewPosixAttribCommand();
+  }
+  ~PosixFilesTest() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::string text;
+    std::ifstream in(name, std::ios::binary);
+    for (char c; in.get(c);) text += c;
+    return text;
+  }
+  static unsigned Mode(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  int ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const RunTimeError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+
+  std::string dir_;
+  std::filesystem::path old_;
+  std::unique_ptr<FileSystem> files_;
+  std::unique_ptr<CommandInterpreter> commands_;
+};
+
+TEST_F(PosixFilesTest, NamesMatchExactlyFirstThenIgnoringCase) {
+  Write("README.TXT", "upper");
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 5);
+  Write("readme.txt", "lower!");
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 6);
+  EXPECT_EQ(ErrorOf([&] { files_->OpenInput("absent.bas"); }), 53);
+  for (const char* bad : {"../readme.txt", "/etc/passwd", "a\\b", "", ".."}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ErrorOf([&] { files_->OpenInput(bad); }), 64);
+  }
+}
+
+TEST_F(PosixFilesTest, WhatIsNoRegularFileCannotBeOpenedAndNothingBlocks) {
+  mkdir("adir", 0755);
+  mkfifo("afifo", 0644);
+  Write("target", "x");
+  symlink("target", "alink");
+  symlink("nowhere", "dangling");
+  for (const char* name : {"adir", "afifo", "alink", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf([&] { files_->OpenInput(name); }), 75);
+    EXPECT_EQ(ErrorOf([&] { files_->OpenRandom(name, true); }), 75);
+    const auto info = files_->Stat(name);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->regular);
+  }
+  EXPECT_FALSE(files_->Stat("absent"));
+}
+
+TEST_F(PosixFilesTest, RandomAccessCreatesExtendsAndWritesOneByte) {
+  {
+    auto f = files_->OpenRandom("m", true);
+    f->WriteAt(kStatusOffset, "V");
+    f->Close();
+  }
+  const std::string created = Read("m");
+  EXPECT_EQ(created.size(), 1345u);
+  EXPECT_EQ(created.back(), 'V');
+  EXPECT_EQ(created.find_first_not_of('\0'), 1344u);
+  EXPECT_EQ(ErrorOf([&] { files_->OpenRandom("absent", false); }), 53);
+  EXPECT_FALSE(files_->Stat("absent"));
+}
+
+TEST_F(PosixFilesTest, AttribTakesAndGivesBackWriteBitsNeverThroughALink) {
+  Write("game1.bas", "x");
+  chmod("game1.bas", 0664);
+  commands_->Run("attrib +r GAME1.BAS");
+  EXPECT_EQ(Mode("game1.bas"), 0444u);
+  commands_->Run("attrib -r game1.bas");
+  EXPECT_EQ(Mode("game1.bas"), 0644u);
+
+  const std::string outside = dir_ + "-outside";
+  Write(outside, "keep");
+  chmod(outside.c_str(), 0666);
+  symlink(outside.c_str(), "qvmenu");
+  commands_->Run("attrib +r qvmenu");
+  EXPECT_EQ(Mode(outside), 0666u);
+  std::filesystem::remove(outside);
+
+  commands_->Run("attrib +r absent");  // the command's own failure is nobody's business
+  EXPECT_EQ(ErrorOf([&] { commands_->Run("format c:"); }), 53);
+}
+
+TEST_F(PosixFilesTest, CreateNewRefusesATakenNameAndRenameReplacesALink) {
+  Write("qvsprdef.new", "old");
+  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.new"); }), 75);
+  files_->Delete("qvsprdef.new");
+  auto out = files_->CreateNewOutput("qvsprdef.new");
+  out->Write("99\r\n");
+  out->Close();
+  Write("precious", "keep");
+  symlink("precious", "qvsprdef.tmp");
+  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
+  EXPECT_EQ(Read("qvsprdef.tmp"), "99\r\n");
+  EXPECT_EQ(Read("precious"), "keep");
+  EXPECT_EQ(ErrorOf([&] { files_->Delete("qvsprdef.new"); }), 53);
+}
+
+}  // namespace
+}  // namespace qv
