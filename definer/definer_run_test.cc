@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/marker_file.h"
+#include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
+#include "tests/support/definer_screens.h"
 #include "tests/support/memory_file_system.h"
 
 namespace qv {
@@ -18,19 +20,7 @@ using testing::CountingKeyboard;
 using testing::FileOp;
 using testing::MemoryFileSystem;
 
-const std::vector<std::string> kErrorScreen = {
-    "ERROR: File 'QVCON.QV_' can not be read",
-    " Either",
-    " a) You did not start QBasic with",
-    "    the DOS Prompt pointing to your",
-    "    Quorva working directory",
-    "    containing QVCON.QV_",
-    "      e.g. 'C:\\quorvad> qbasic '",
-    "or",
-    " b) file 'QVCON.QV_' has been",
-    "    deleted (in which case",
-    "    you must restore it)",
-};
+const std::vector<std::string>& kErrorScreen = qv::testing::kDefinerErrorScreen;
 
 std::string Marker(char status, std::size_t length = kMarkerLength) {
   std::string bytes(length, '.');
@@ -55,22 +45,7 @@ std::vector<std::string> Rows(const std::string& row, int count = 12) {
   return std::vector<std::string>(static_cast<std::size_t>(count), row);
 }
 
-class StderrFile {
- public:
-  StderrFile() : file_(std::tmpfile()) {}
-  ~StderrFile() { std::fclose(file_); }
-  std::FILE* get() { return file_; }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
+using StderrFile = testing::CapturedFile;
 
 class DefinerRunTest : public ::testing::Test {
  protected:

@@ -1,20 +1,13 @@
 // qvdefine: the shape definer, started by the kit's game engine in the kit's directory.
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/fatal_error_report.h"
-#include "common/file_system.h"
-#include "common/keyboard.h"
-#include "common/program_environment.h"
-#include "common/run_time_error.h"
+#include "common/program_main.h"
 #include "definer/definer_run.h"
 
 namespace {
@@ -55,26 +48,9 @@ class SignalSafeWatcher : public qv::TemporaryFileWatcher {
 }  // namespace
 
 int main() {
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
   SignalSafeWatcher watcher;
-
-  auto environment = qv::ReadProgramEnvironment();
-  if (!environment.ok()) {
-    std::fprintf(stderr, "qvdefine: %s\n", environment.error.c_str());
-    return qv::kEnvironmentErrorExitStatus;
-  }
-  auto keyboard = qv::NewPosixKeyboard(0);
-  qv::Display display(environment.start_mode);
-  qv::Console console(display, *environment.sink, *keyboard);
-  try {
-    auto files = qv::NewPosixFileSystem();
-    qv::DefinerPlatform platform{*files, console, stderr, &watcher};
+  return qv::RunProgramMain("QVDEFINE", [&](qv::Console& console, qv::FileSystem& files) {
+    qv::DefinerPlatform platform{files, console, stderr, &watcher};
     return qv::RunDefiner(platform);
-  } catch (const qv::RunTimeError& error) {
-    // Only the kit's directory itself can fail outside the run's trap.
-    console.End();
-    qv::ReportFatalError(stdout, stderr, *keyboard, "QVDEFINE", "definer/start", error);
-    return qv::kFatalErrorExitStatus;
-  }
+  });
 }

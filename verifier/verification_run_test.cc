@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/marker_file.h"
+#include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/memory_file_system.h"
 
@@ -32,23 +33,7 @@ std::string MarkerWith(char status) {
   return bytes;
 }
 
-// Reads what a FILE* received, for the diagnostics and the fatal report.
-class CapturedFile {
- public:
-  CapturedFile() : file_(std::tmpfile()) {}
-  ~CapturedFile() { std::fclose(file_); }
-  std::FILE* get() { return file_; }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
+using testing::CapturedFile;
 
 class VerificationRunTest : public ::testing::Test {
  protected:

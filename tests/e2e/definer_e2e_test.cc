@@ -13,23 +13,12 @@
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
+#include "tests/support/definer_screens.h"
 
 namespace qv::e2e {
 namespace {
 
-const std::vector<std::string> kErrorScreen = {
-    "ERROR: File 'QVCON.QV_' can not be read",
-    " Either",
-    " a) You did not start QBasic with",
-    "    the DOS Prompt pointing to your",
-    "    Quorva working directory",
-    "    containing QVCON.QV_",
-    "      e.g. 'C:\\quorvad> qbasic '",
-    "or",
-    " b) file 'QVCON.QV_' has been",
-    "    deleted (in which case",
-    "    you must restore it)",
-};
+const std::vector<std::string>& kErrorScreen = qv::testing::kDefinerErrorScreen;
 
 std::string Record(const std::string& number, const std::string& row, int rows = 12) {
   std::string text = number + "\r\n";

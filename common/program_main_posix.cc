@@ -1,0 +1,38 @@
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "common/fatal_error_report.h"
+#include "common/keyboard.h"
+#include "common/program_environment.h"
+#include "common/program_main.h"
+#include "common/run_time_error.h"
+
+namespace qv {
+
+int RunProgramMain(std::string_view program,
+                   const std::function<int(Console& console, FileSystem& files)>& run) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string name;
+  for (char c : program) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+
+  ProgramEnvironment environment = ReadProgramEnvironment();
+  if (!environment.ok()) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), environment.error.c_str());
+    return kEnvironmentErrorExitStatus;
+  }
+  auto keyboard = NewPosixKeyboard(0);
+  Display display(environment.start_mode);
+  Console console(display, *environment.sink, *keyboard);
+  try {
+    auto files = NewPosixFileSystem();
+    return run(console, *files);
+  } catch (const RunTimeError& error) {
+    console.End();
+    ReportFatalError(stdout, stderr, *keyboard, program, name + "/start", error);
+    return kFatalErrorExitStatus;
+  }
+}
+
+}  // namespace qv
