@@ -57,6 +57,7 @@ class VerificationRun {
     trap_.Install([](const RunTimeError&) {});
     WriteHeader();
     const bool all_passed = VerificationWalk();
+    step_ = {};  // later failures are the marker's, told on their own
     if (all_passed) {
       MarkingWalk();
       WriteSuccessTexts();
@@ -99,12 +100,15 @@ class VerificationRun {
       // The missing-file trap, from the first open to the end of the run.
       trap_.Install([this](const RunTimeError& error) {
         status_ = FileStatus::kMissing;
-        if (!cause_) cause_ = error;
+        if (!cause_ && !step_.empty()) cause_ = Cause{error, step_, walk_entry_};
         last_error_ = error.what();
         ++failures_;
       });
       std::unique_ptr<InputFile> file;
+      walk_entry_ = entry.name;
+      step_ = "could not be opened";
       trap_([&] { file = p_.files.OpenInput(entry.name); });
+      step_ = "its length could not be obtained";
       trap_([&] {
         if (status_ != FileStatus::kMissing && file->Length() != entry.size) {
           status_ = FileStatus::kWrongLength;
@@ -117,6 +121,7 @@ class VerificationRun {
         stopped_at_ = entry;
         return false;
       }
+      step_ = "could not be made read-only: the attribute command did not start";
       trap_([&] { p_.commands.Run(AttribCommand(entry.name)); });
       At(6, progress_column, ".");
       ++progress_column;
@@ -163,7 +168,11 @@ class VerificationRun {
       if (auto fault = FaultOf(p_.files, *stopped_at_)) {
         line = *fault;
       } else if (cause_) {
-        line = stopped_at_->name + ": " + cause_->what();
+        line = cause_->entry + ": " + std::string(cause_->step) + " (" +
+               std::to_string(cause_->error.number()) + " " + std::string(cause_->error.text()) +
+               ")";
+        if (cause_->entry != stopped_at_->name)
+          line += ", so " + stopped_at_->name + " was not tested";
       } else {
         line = stopped_at_->name + ": changed while it was being verified";
       }
@@ -195,7 +204,15 @@ class VerificationRun {
   ResumeNextTrap trap_{[](const RunTimeError&) {}};
   FileStatus status_ = FileStatus::kNone;
   std::optional<ManifestEntry> stopped_at_;
-  std::optional<RunTimeError> cause_;
+  // The first failure the missing-file trap caught in the walk, for the report.
+  struct Cause {
+    RunTimeError error;
+    std::string_view step;
+    std::string entry;
+  };
+  std::optional<Cause> cause_;
+  std::string_view step_ = "";  // what the walk was doing with walk_entry_
+  std::string walk_entry_;
   int failures_ = 0;  // failures caught by the missing-file trap
   std::string last_error_;
 };

@@ -161,7 +161,11 @@ TEST_F(VerificationRunTest, UnopenableFileCountsAsMissing) {
     ASSERT_EQ(Run(), 0);
     ExpectFailureTexts(/*missing=*/true);
     EXPECT_EQ(Status(), kFailed);
-    EXPECT_NE(diagnostics.Text().find(std::string("qvverify: ") + c.name), std::string::npos);
+    const std::string said = diagnostics.Text();
+    const std::string why =
+        c.directory ? ": not a regular file"
+                    : " could not be opened (" + std::to_string(static_cast<int>(c.code)) + " ";
+    EXPECT_NE(said.find(std::string("qvverify: ") + c.name + why), std::string::npos) << said;
   }
 }
 
@@ -195,6 +199,9 @@ TEST_F(VerificationRunTest, AttribThatCannotStartMarksTheNextFileMissing) {
     if (entry.rfind("open ", 0) == 0) opened.push_back(entry.substr(5));
   EXPECT_EQ(opened, (std::vector<std::string>{"lesson1.bas", "lesson2a.bas", "lesson2.bas"}));
   EXPECT_EQ(Status(), kFailed);
+  EXPECT_EQ(diagnostics.Text(),
+            "qvverify: lesson2a.bas: could not be made read-only: the attribute command did not "
+            "start (53 File not found), so lesson2.bas was not tested\n");
 }
 
 TEST_F(VerificationRunTest, AttribThatCannotStartOnTheLastFileStillSucceeds) {
