@@ -164,7 +164,7 @@ TEST_F(VerificationRunTest, UnopenableFileCountsAsMissing) {
     const std::string said = diagnostics.Text();
     const std::string why =
         c.directory ? ": not a regular file"
-                    : " could not be opened (" + std::to_string(static_cast<int>(c.code)) + " ";
+                    : ": could not be opened (" + std::to_string(static_cast<int>(c.code)) + " ";
     EXPECT_NE(said.find(std::string("qvverify: ") + c.name + why), std::string::npos) << said;
   }
 }
