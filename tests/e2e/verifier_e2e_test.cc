@@ -27,7 +27,9 @@ class VerifierE2eTest : public ::testing::Test {
   RunResult Verify(RunOptions options = {}) {
     options.env.push_back("QV_DISPLAY=none");
     options.env.push_back("QV_SNAPSHOT=" + shots / "screen");
-    return RunProgram(VerifierBinary(), kit.path(), options);
+    // An ordinary user may not reach the build tree; the kit's own copy is the same program.
+    return RunProgram(options.unprivileged ? kit / "qvverify" : VerifierBinary(), kit.path(),
+                      options);
   }
 
   // Row `r` of the snapshot text, trailing blanks dropped.
