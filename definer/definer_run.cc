@@ -95,8 +95,9 @@ class DefinerRun {
     character_file_ = p_.files.OpenInput(kCharacterFileName);
     step_ = Step::kCreateSpriteFile;
     RemoveSpriteFiles();
+    // Told first: a signal between the creation and the telling would leave the file.
+    if (p_.watcher) p_.watcher->MayExist(kSpriteTemporaryName);
     sprite_file_ = p_.files.CreateNewOutput(kSpriteTemporaryName);
-    if (p_.watcher) p_.watcher->Created(kSpriteTemporaryName);
 
     ChrDefReader& reader = reader_.emplace(*character_file_);
     step_ = Step::kSizeCode;

@@ -15,12 +15,12 @@ inline constexpr std::string_view kSpriteFileName = "qvsprdef.tmp";
 // it is complete, so the engine never finds one without its terminator line.
 inline constexpr std::string_view kSpriteTemporaryName = "qvsprdef.new";
 
-// Told when the temporary sprite file starts and stops existing, so that an interrupted
-// run can remove it.
+// Told when the temporary sprite file may exist (from just before it is created) and when
+// it no longer does, so that an interrupted run can remove it.
 class TemporaryFileWatcher {
  public:
   virtual ~TemporaryFileWatcher() = default;
-  virtual void Created(std::string_view name) = 0;
+  virtual void MayExist(std::string_view name) = 0;
   virtual void Gone(std::string_view name) = 0;
 };
 

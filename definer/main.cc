@@ -36,7 +36,7 @@ class SignalSafeWatcher : public qv::TemporaryFileWatcher {
       sigaction(s, &action, nullptr);
     }
   }
-  void Created(std::string_view name) override {
+  void MayExist(std::string_view name) override {
     const std::size_t n = std::min(name.size(), sizeof g_temporary - 1);
     std::memcpy(g_temporary, name.data(), n);
     g_temporary[n] = '\0';

@@ -205,10 +205,14 @@ TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
     SCOPED_TRACE(signal_number);
     WriteFile(kit / "qvsprdef.tmp", "old");
     const pid_t pid = StartProgram(DefinerBinary(), kit.path(), Env("QV_DISPLAY=none"));
-    // Wait until the run is writing, then stop it.
-    for (int i = 0; i < 2000 && !Exists(kit / "qvsprdef.new"); ++i)
+    // Wait until this run is writing (it has removed the old file and made its own), then
+    // stop it.
+    for (int i = 0; i < 5000 && (Exists(kit / "qvsprdef.tmp") || !Exists(kit / "qvsprdef.new"));
+         ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_TRUE(Exists(kit / "qvsprdef.new"));
+    ASSERT_FALSE(Exists(kit / "qvsprdef.tmp"));
     kill(pid, signal_number);
     const RunResult r = WaitProgram(pid);
     EXPECT_EQ(r.signal, signal_number);
