@@ -34,6 +34,11 @@ constexpr uid_t kUnprivileged = 65534;
 [[noreturn]] void Exec(const std::string& binary, const std::string& dir, const RunOptions& o,
                        int input_fd, int out_fd, int err_fd) {
   if (chdir(dir.c_str()) != 0) Die("chdir");
+  // As from an interactive shell, whatever the tester's own start ignored or blocked.
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (dup2(input_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) Die("dup2");
   if (o.file_size_limit) {
     const rlimit limit{static_cast<rlim_t>(*o.file_size_limit),
