@@ -5,14 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/command_interpreter.h"
 #include "common/posix_directory.h"
 #include "common/run_time_error.h"
 
 namespace qv {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

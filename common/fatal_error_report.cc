@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/ascii_case.h"
+
 namespace qv {
 
 std::string PlaceAddress(std::string_view place) {
@@ -24,8 +26,7 @@ void ReportFatalError(std::FILE* screen, std::FILE* diagnostics, Keyboard& keybo
   std::fprintf(screen, "\n%s in module %s at address %s\nHit any key to return to system",
                text.c_str(), name.c_str(), PlaceAddress(place).c_str());
   std::fflush(screen);
-  std::string lower;
-  for (char c : program) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string lower = LowerAscii(program);
   std::fprintf(diagnostics, "%s: %s\n", lower.c_str(), error.what());
   std::fflush(diagnostics);
   keyboard.ReadKey();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/keyboard.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace qv {
 namespace {
@@ -20,16 +21,7 @@ constexpr auto kPromptly = std::chrono::seconds(2);
 
 // What can be read from `fd` within `timeout_ms`.
 std::string Available(int fd, int timeout_ms = 0) {
-  std::string bytes;
-  pollfd entry{fd, POLLIN, 0};
-  while (poll(&entry, 1, timeout_ms) > 0 && (entry.revents & POLLIN)) {
-    char buffer[64];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    timeout_ms = 0;
-  }
-  return bytes;
+  return testing::ReadAvailable(fd, timeout_ms, 0);
 }
 
 class PipeKeyboardTest : public ::testing::Test {
@@ -100,21 +92,12 @@ TEST_F(PipeKeyboardTest, ReadKeyTakesOneByte) {
 class PtyKeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal_, 0);
     ASSERT_EQ(tcgetattr(terminal_, &before_), 0);
     ASSERT_TRUE(before_.c_lflag & ICANON);
     ASSERT_TRUE(before_.c_lflag & ECHO);
   }
-  void TearDown() override {
-    if (terminal_ >= 0) close(terminal_);
-    if (master_ >= 0) close(master_);
-  }
-
   // Types `keys` on the terminal a little after the wait has begun. A wait that wrongly
   // needs a whole line gets one after a few seconds, so the test fails rather than hangs.
   std::thread TypeSoon(std::string keys) {
@@ -149,7 +132,8 @@ class PtyKeyboardTest : public ::testing::Test {
     EXPECT_EQ(after.c_cc[VMIN], before_.c_cc[VMIN]);
   }
 
-  int master_ = -1, terminal_ = -1;
+  testing::PseudoTerminal pty_;
+  const int master_ = pty_.master, terminal_ = pty_.terminal;
   termios before_;
   std::atomic<bool> returned_ = false;
 };

@@ -7,20 +7,11 @@
 #include <cerrno>
 #include <memory>
 
+#include "common/ascii_case.h"
 #include "common/run_time_error.h"
 
 namespace qv {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }

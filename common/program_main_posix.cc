@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/fatal_error_report.h"
 #include "common/keyboard.h"
 #include "common/program_environment.h"
@@ -14,8 +15,7 @@ int RunProgramMain(std::string_view program,
                    const std::function<int(Console& console, FileSystem& files)>& run) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  std::string name;
-  for (char c : program) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::string name = LowerAscii(program);
 
   ProgramEnvironment environment = ReadProgramEnvironment();
   if (!environment.ok()) {

@@ -14,6 +14,7 @@
 #include "common/display_sink.h"
 #include "common/run_time_error.h"
 #include "common/terminal_frame.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace qv {
 namespace {
@@ -21,17 +22,7 @@ namespace {
 const std::string kEnter = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[H\x1b[2J";
 const std::string kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-std::string Available(int fd) {
-  std::string bytes;
-  pollfd entry{fd, POLLIN, 0};
-  while (poll(&entry, 1, 50) > 0 && (entry.revents & POLLIN)) {
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
+std::string Available(int fd) { return testing::ReadAvailable(fd, 50, 50); }
 
 // The sink on a pseudo-terminal of 10 x 3 cells that passes bytes as written, under
 // NO_COLOR so that frames stay short.
@@ -40,11 +31,7 @@ class TerminalSinkTest : public ::testing::Test {
   void SetUp() override {
     if (const char* value = getenv("NO_COLOR")) saved_no_color_ = value;
     setenv("NO_COLOR", "1", 1);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    terminal_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal_, 0);
     termios raw;
     ASSERT_EQ(tcgetattr(terminal_, &raw), 0);
@@ -59,8 +46,6 @@ class TerminalSinkTest : public ::testing::Test {
     } else {
       unsetenv("NO_COLOR");
     }
-    if (terminal_ >= 0) close(terminal_);
-    if (master_ >= 0) close(master_);
   }
 
   void Resize(int columns, int rows) {
@@ -74,7 +59,8 @@ class TerminalSinkTest : public ::testing::Test {
     return ComposeFrame(display_, columns, rows, ColourDepth::kNone);
   }
 
-  int master_ = -1, terminal_ = -1;
+  testing::PseudoTerminal pty_;
+  const int master_ = pty_.master, terminal_ = pty_.terminal;
   Display display_{ScreenMode::kSixteenColour};
   std::optional<std::string> saved_no_color_;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "tools/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"
 
@@ -15,17 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // The file of DIR that `name` stands for, exact name first.
 std::optional<fs::path> Find(const fs::path& dir, const std::string& name) {
   if (fs::is_regular_file(fs::symlink_status(dir / name))) return dir / name;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (Lower(entry.path().filename().string()) == name && entry.is_regular_file()) {
+    if (qv::LowerAscii(entry.path().filename().string()) == name && entry.is_regular_file()) {
       return entry.path();
     }
   }

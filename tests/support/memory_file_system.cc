@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ascii_case.h"
+
 namespace qv::testing {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -151,7 +146,7 @@ std::vector<std::string> MemoryFileSystem::Names() const {
 std::string MemoryFileSystem::Resolve(std::string_view name) const {
   if (entries_.count(std::string(name))) return std::string(name);
   for (const auto& [entry_name, entry] : entries_)
-    if (Lower(entry_name) == Lower(name)) return entry_name;
+    if (LowerAscii(entry_name) == LowerAscii(name)) return entry_name;
   return std::string(name);
 }
 
@@ -162,7 +157,8 @@ void MemoryFileSystem::Fail(FileOp op, const std::string& name, ErrorCode code, 
 void MemoryFileSystem::Check(FileOp op, const std::string& name) {
   log_.push_back(std::string(OpName(op)) + " " + name);
   for (Fault& fault : faults_) {
-    if (fault.op != op || !(fault.name.empty() || Lower(fault.name) == Lower(name))) continue;
+    if (fault.op != op || !(fault.name.empty() || LowerAscii(fault.name) == LowerAscii(name)))
+      continue;
     if (fault.after > 0) {
       --fault.after;
       continue;

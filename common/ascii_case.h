@@ -1,0 +1,30 @@
+#ifndef QV_COMMON_ASCII_CASE_H_
+#define QV_COMMON_ASCII_CASE_H_
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// DOS names ignore case for ASCII letters only; nothing else changes.
+inline char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
+
+inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace qv
+
+#endif  // QV_COMMON_ASCII_CASE_H_
