@@ -13,14 +13,6 @@
 namespace qv {
 namespace {
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (LowerAscii(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Changes the permission bits of the regular file `entry`, never through a link: the file
 // is pinned by a descriptor that cannot be a link's target, then changed through it.
 void ChangeWriteBits(const PosixDirectory& dir, const std::string& entry, bool read_only) {
@@ -48,9 +40,9 @@ class PosixAttribCommand : public CommandInterpreter {
  public:
   void Run(std::string_view command_line) override {
     bool read_only;
-    if (StartsWithIgnoringCase(command_line, "attrib +r ")) {
+    if (StartsWithIgnoringAsciiCase(command_line, "attrib +r ")) {
       read_only = true;
-    } else if (StartsWithIgnoringCase(command_line, "attrib -r ")) {
+    } else if (StartsWithIgnoringAsciiCase(command_line, "attrib -r ")) {
       read_only = false;
     } else {
       throw RunTimeError(ErrorCode::kFileNotFound, "no such command: " + std::string(command_line));
