@@ -9,6 +9,7 @@
 #include "common/marker_file.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
+#include "tests/support/counting_keyboard.h"
 #include "tests/support/definer_screens.h"
 #include "tests/support/memory_file_system.h"
 

@@ -8,36 +8,6 @@
 namespace qv::testing {
 namespace {
 
-const char* OpName(FileOp op) {
-  switch (op) {
-    case FileOp::kOpenInput:
-      return "open";
-    case FileOp::kRead:
-      return "read";
-    case FileOp::kLength:
-      return "length";
-    case FileOp::kCreate:
-      return "create";
-    case FileOp::kWrite:
-      return "write";
-    case FileOp::kClose:
-      return "close";
-    case FileOp::kOpenRandom:
-      return "open-random";
-    case FileOp::kReadAt:
-      return "read-at";
-    case FileOp::kWriteAt:
-      return "write-at";
-    case FileOp::kDelete:
-      return "delete";
-    case FileOp::kRename:
-      return "rename";
-    case FileOp::kStat:
-      return "stat";
-  }
-  return "?";
-}
-
 class MemoryInput : public InputFile {
  public:
   MemoryInput(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
@@ -150,23 +120,6 @@ std::string MemoryFileSystem::Resolve(std::string_view name) const {
   return std::string(name);
 }
 
-void MemoryFileSystem::Fail(FileOp op, const std::string& name, ErrorCode code, int after) {
-  faults_.push_back(Fault{op, name, code, after});
-}
-
-void MemoryFileSystem::Check(FileOp op, const std::string& name) {
-  log_.push_back(std::string(OpName(op)) + " " + name);
-  for (Fault& fault : faults_) {
-    if (fault.op != op || !(fault.name.empty() || LowerAscii(fault.name) == LowerAscii(name)))
-      continue;
-    if (fault.after > 0) {
-      --fault.after;
-      continue;
-    }
-    throw RunTimeError(fault.code, "injected: " + std::string(OpName(op)) + " " + name);
-  }
-}
-
 void MemoryFileSystem::Grow(const std::string& name, std::size_t new_size) {
   if (!capacity_) return;
   std::size_t used = 0;
@@ -240,19 +193,6 @@ std::optional<FileInfo> MemoryFileSystem::Stat(std::string_view name) {
   auto it = entries_.find(entry);
   if (it == entries_.end()) return std::nullopt;
   return FileInfo{it->second.regular, static_cast<std::int64_t>(it->second.bytes.size())};
-}
-
-void MemoryAttribCommand::Run(std::string_view command_line) {
-  std::string line(command_line);
-  lines_.push_back(line);
-  if (auto it = failing_.find(line); it != failing_.end()) {
-    throw RunTimeError(it->second, "cannot start: " + line);
-  }
-  const bool set = line.rfind("attrib +r ", 0) == 0;
-  const bool clear = line.rfind("attrib -r ", 0) == 0;
-  if (!set && !clear) throw RunTimeError(ErrorCode::kFileNotFound, line);
-  const std::string name = line.substr(10);
-  if (files_.Has(name)) files_.Mutable(name).read_only = set;
 }
 
 }  // namespace qv::testing
