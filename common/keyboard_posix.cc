@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/keyboard.h"
-#include "common/signal_restore_posix.h"
+#include "common/undo_on_interrupt.h"
 
 namespace qv {
 namespace {
@@ -21,11 +21,11 @@ void WaitReadable(int fd) {
 
 // A terminal switched to key-at-a-time input without echo for the life of the instance,
 // and put back with TCSANOW (not TCSAFLUSH), so a key pressed meanwhile stays queued.
-// Signals that end the program put it back too.
+// An interruption of the program puts it back too.
 class KeyAtATime {
  public:
   KeyAtATime(int fd, const termios& saved)
-      : fd_(fd), saved_(saved), restore_(SignalRestore::KeepTerminalAttributes{fd}) {
+      : fd_(fd), saved_(saved), restore_(UndoOnInterrupt::KeepTerminalMode{fd}) {
     termios raw = saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
@@ -39,7 +39,7 @@ class KeyAtATime {
  private:
   int fd_;
   termios saved_;
-  SignalRestore restore_;
+  UndoOnInterrupt restore_;
 };
 
 class PosixKeyboard : public Keyboard {

@@ -10,8 +10,8 @@
 
 #include "common/display_sink.h"
 #include "common/run_time_error.h"
-#include "common/signal_restore_posix.h"
 #include "common/terminal_frame.h"
+#include "common/undo_on_interrupt.h"
 
 namespace qv {
 namespace {
@@ -93,7 +93,7 @@ class TerminalSink : public DisplaySink {
   }
 
   void Enter() {
-    restore_.emplace(SignalRestore::WriteOnSignal{fd_, kLeaveView});
+    restore_.emplace(UndoOnInterrupt::WriteBytes{fd_, kLeaveView});
     WriteAll(fd_, kEnterView);
     drawn_generation_.reset();
   }
@@ -125,7 +125,7 @@ class TerminalSink : public DisplaySink {
   int fd_;
   bool is_terminal_;  // asked once: the answer cannot change during a run
   ColourDepth depth_;
-  std::optional<SignalRestore> restore_;  // set while the view is on the screen
+  std::optional<UndoOnInterrupt> restore_;  // set while the view is on the screen
   std::optional<std::uint64_t> drawn_generation_;
   TerminalSize drawn_size_{0, 0};
   std::chrono::steady_clock::time_point drawn_at_;

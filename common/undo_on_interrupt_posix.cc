@@ -1,5 +1,4 @@
-#include "common/signal_restore_posix.h"
-
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,43 +7,56 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/undo_on_interrupt.h"
+
 namespace qv {
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
-constexpr int kMaxUndos = 4;
+
+enum class Kind { kWriteBytes, kTerminalMode, kRemoveFile };
 
 struct Undo {
   int id;
-  int fd;
-  bool has_attributes;
+  Kind kind;
+  int fd;  // the terminal, or the directory of the file to remove
   termios attributes;
-  char bytes[SignalRestore::kMaxBytes];
+  char bytes[UndoOnInterrupt::kMaxBytes + 1];  // the bytes, or the file name with its NUL
   std::size_t length;
 };
 
 // A signal handler can reach nothing but static storage, so what it undoes lives here,
 // newest last. Changed only with the signals blocked.
-Undo g_undos[kMaxUndos];
+Undo g_undos[UndoOnInterrupt::kMaxInstances];
 volatile sig_atomic_t g_undo_count = 0;
 struct sigaction g_previous[kSignalCount];
 bool g_handled[kSignalCount];
 int g_next_id = 0;
 
+void WriteAllOnSignal(int fd, const char* bytes, std::size_t length) {
+  for (std::size_t done = 0; done < length;) {
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
   for (int i = g_undo_count - 1; i >= 0; --i) {
     const Undo& undo = g_undos[i];
-    if (undo.has_attributes) {
-      tcsetattr(undo.fd, TCSANOW, &undo.attributes);
-      continue;
-    }
-    for (std::size_t done = 0; done < undo.length;) {
-      const ssize_t n = write(undo.fd, undo.bytes + done, undo.length - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+    switch (undo.kind) {
+      case Kind::kWriteBytes:
+        WriteAllOnSignal(undo.fd, undo.bytes, undo.length);
+        break;
+      case Kind::kTerminalMode:
+        tcsetattr(undo.fd, TCSANOW, &undo.attributes);
+        break;
+      case Kind::kRemoveFile:
+        unlinkat(undo.fd, undo.bytes, 0);
+        break;
     }
   }
   // The signal is blocked while this handler runs: raised again, it arrives on return
@@ -93,7 +105,7 @@ void UninstallHandlers() {
 // Adds `undo` (its id set here) and returns its id, or -1 when there is no room.
 int Push(Undo undo) {
   BlockedSignals blocked;
-  if (g_undo_count == kMaxUndos) return -1;
+  if (g_undo_count == UndoOnInterrupt::kMaxInstances) return -1;
   undo.id = g_next_id++;
   g_undos[g_undo_count] = undo;
   g_undo_count = g_undo_count + 1;
@@ -101,37 +113,62 @@ int Push(Undo undo) {
   return undo.id;
 }
 
-void Remove(int id) {
+// Takes the undo `id` off the list and returns it.
+Undo Remove(int id) {
   BlockedSignals blocked;
   int count = g_undo_count;
   for (int i = 0; i < count; ++i) {
     if (g_undos[i].id != id) continue;
+    const Undo removed = g_undos[i];
     for (int j = i; j + 1 < count; ++j) g_undos[j] = g_undos[j + 1];
     g_undo_count = --count;
     if (count == 0) UninstallHandlers();
-    return;
+    return removed;
   }
+  return Undo{};
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name.size() <= UndoOnInterrupt::kMaxBytes && name != "." &&
+         name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == name.npos;
 }
 
 }  // namespace
 
-SignalRestore::SignalRestore(WriteOnSignal what) {
+UndoOnInterrupt::UndoOnInterrupt(WriteBytes what) {
   Undo undo{};
+  undo.kind = Kind::kWriteBytes;
   undo.fd = what.fd;
   undo.length = std::min(what.bytes.size(), kMaxBytes);
   std::memcpy(undo.bytes, what.bytes.data(), undo.length);
   id_ = Push(undo);
 }
 
-SignalRestore::SignalRestore(KeepTerminalAttributes what) {
+UndoOnInterrupt::UndoOnInterrupt(KeepTerminalMode what) {
   Undo undo{};
+  undo.kind = Kind::kTerminalMode;
   undo.fd = what.fd;
-  undo.has_attributes = true;
   id_ = tcgetattr(what.fd, &undo.attributes) == 0 ? Push(undo) : -1;
 }
 
-SignalRestore::~SignalRestore() {
-  if (id_ >= 0) Remove(id_);
+UndoOnInterrupt::UndoOnInterrupt(RemoveFile what) : id_(-1) {
+  if (!IsPlainName(what.name)) return;
+  Undo undo{};
+  undo.kind = Kind::kRemoveFile;
+  // The directory is held open, so the name is removed there even if the current
+  // directory changes meanwhile.
+  undo.fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (undo.fd < 0) return;
+  std::memcpy(undo.bytes, what.name.data(), what.name.size());
+  undo.bytes[what.name.size()] = '\0';
+  id_ = Push(undo);
+  if (id_ < 0) close(undo.fd);
+}
+
+UndoOnInterrupt::~UndoOnInterrupt() {
+  if (id_ < 0) return;
+  const Undo undo = Remove(id_);
+  if (undo.kind == Kind::kRemoveFile) close(undo.fd);
 }
 
 }  // namespace qv
