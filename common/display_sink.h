@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/display.h"
+#include "common/terminal_frame.h"
 
 namespace qv {
 
@@ -59,8 +60,9 @@ std::unique_ptr<DisplaySink> NewPlainSink(std::FILE* out);
 // drawn with the built-in font) before each key wait and at the end.
 std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix);
 
-// The live full-screen view on the terminal `out_fd` (standard output).
-std::unique_ptr<DisplaySink> NewTerminalSink(int out_fd);
+// The live full-screen view on the terminal `out_fd` (standard output), in the colours
+// that `depth` allows.
+std::unique_ptr<DisplaySink> NewTerminalSink(int out_fd, ColourDepth depth);
 
 }  // namespace qv
 

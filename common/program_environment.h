@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "common/display.h"
 #include "common/display_sink.h"
@@ -14,19 +15,18 @@ inline constexpr int kEnvironmentErrorExitStatus = 2;
 
 // What the environment says about the display: QV_SCREEN_MODE (the mode the display is in
 // at start: 3, 11, 12 or 13; unset means 12), QV_DISPLAY (terminal, plain or none; unset
-// means terminal on a terminal whose TERM is not dumb, else plain) and QV_SNAPSHOT (a
-// path prefix for snapshot files).
+// means terminal on a terminal whose TERM is not dumb, else plain), QV_SNAPSHOT (a path
+// prefix for snapshot files), and NO_COLOR, TERM and COLORTERM for the terminal view's
+// colours.
 struct ProgramEnvironment {
   ScreenMode start_mode = ScreenMode::kSixteenColour;
   std::unique_ptr<DisplaySink> sink;
-  std::string error;  // non-empty: a variable with a value that is not accepted
-
-  bool ok() const { return error.empty(); }
 };
 
 // Reads the variables from the process environment; standard output is where the
-// display is shown.
-ProgramEnvironment ReadProgramEnvironment();
+// display is shown. Returns the error text of the first variable whose value is not
+// accepted instead.
+std::variant<ProgramEnvironment, std::string> ReadProgramEnvironment();
 
 }  // namespace qv
 

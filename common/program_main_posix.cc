@@ -17,11 +17,12 @@ int RunProgramMain(std::string_view program,
   std::signal(SIGPIPE, SIG_IGN);
   const std::string name = LowerAscii(program);
 
-  ProgramEnvironment environment = ReadProgramEnvironment();
-  if (!environment.ok()) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), environment.error.c_str());
+  auto read = ReadProgramEnvironment();
+  if (auto* error = std::get_if<std::string>(&read)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error->c_str());
     return kEnvironmentErrorExitStatus;
   }
+  ProgramEnvironment& environment = std::get<ProgramEnvironment>(read);
   auto keyboard = NewPosixKeyboard(0);
   Display display(environment.start_mode);
   Console console(display, *environment.sink, *keyboard);

@@ -1,7 +1,5 @@
 #include "common/sink_from_environment.h"
 
-#include <unistd.h>
-
 #include <vector>
 
 namespace qv {
@@ -31,17 +29,18 @@ std::variant<DisplayChoice, std::string> ChooseDisplay(const DisplayVariables& v
 }
 
 std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
-    const DisplayVariables& variables, int out_fd, std::FILE* out) {
-  auto chosen = ChooseDisplay(variables, isatty(out_fd) == 1);
+    const DisplayVariables& variables, const StandardOutput& out) {
+  auto chosen = ChooseDisplay(variables, out.is_terminal);
   if (auto* error = std::get_if<std::string>(&chosen)) return std::move(*error);
   const auto& choice = std::get<DisplayChoice>(chosen);
   std::unique_ptr<DisplaySink> view;
   switch (choice.view) {
     case ViewKind::kTerminal:
-      view = NewTerminalSink(out_fd);
+      view = NewTerminalSink(
+          out.fd, ColourDepthFrom(variables.no_color, variables.term, variables.colorterm));
       break;
     case ViewKind::kPlain:
-      view = NewPlainSink(out);
+      view = NewPlainSink(out.stream);
       break;
     case ViewKind::kNone:
       view = NewNullSink();

@@ -10,15 +10,18 @@
 
 #include "common/display.h"
 #include "common/display_sink.h"
+#include "common/terminal_frame.h"
 
 namespace qv {
 
-// The environment variables that say where the display is shown, as the program found
-// them; nullopt for one that is unset.
+// The environment variables that say where and how the display is shown, as the program
+// found them; nullopt for one that is unset.
 struct DisplayVariables {
-  std::optional<std::string_view> display;   // QV_DISPLAY: terminal, plain or none
-  std::optional<std::string_view> snapshot;  // QV_SNAPSHOT: a path prefix for snapshots
-  std::optional<std::string_view> term;      // TERM
+  std::optional<std::string_view> display;         // QV_DISPLAY: terminal, plain or none
+  std::optional<std::string_view> snapshot;        // QV_SNAPSHOT: a path prefix for snapshots
+  std::optional<std::string_view> term;            // TERM
+  std::optional<std::string_view> no_color = {};   // NO_COLOR, for the terminal view's colours
+  std::optional<std::string_view> colorterm = {};  // COLORTERM, likewise
 };
 
 enum class ViewKind { kTerminal, kPlain, kNone };
@@ -36,12 +39,19 @@ struct DisplayChoice {
 std::variant<DisplayChoice, std::string> ChooseDisplay(const DisplayVariables& variables,
                                                        bool out_is_terminal);
 
+// Standard output, where the display is shown: its descriptor (the terminal view draws on
+// it), whether it is a terminal, and the stream on it that the plain view prints to.
+struct StandardOutput {
+  int fd;
+  bool is_terminal;
+  std::FILE* stream;
+};
+
 // The program's sink as ChooseDisplay decides, with the snapshot sink after the view when
-// snapshots are asked for; or ChooseDisplay's error text. `out_fd` is standard output (the
-// terminal view draws on it, and whether it is a terminal counts) and `out` the stream on
-// it that the plain view prints to.
+// snapshots are asked for; or ChooseDisplay's error text. The terminal view shows the
+// colours that ColourDepthFrom gives for the variables.
 std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
-    const DisplayVariables& variables, int out_fd, std::FILE* out);
+    const DisplayVariables& variables, const StandardOutput& out);
 
 // The mode the display is in at the program's start, from QV_SCREEN_MODE: "3", "11", "12"
 // or "13"; unset means 12. Any other value gives the error text

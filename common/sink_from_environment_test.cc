@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "common/run_time_error.h"
+#include "common/terminal_frame.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace qv {
 namespace {
@@ -91,7 +93,7 @@ class SinkFromEnvironmentTest : public ::testing::Test {
   }
 
   std::unique_ptr<DisplaySink> Build(DisplayVariables variables) {
-    auto built = SinkFromEnvironment(variables, fileno(out_), out_);
+    auto built = SinkFromEnvironment(variables, {fileno(out_), false, out_});
     if (auto* error = std::get_if<std::string>(&built)) {
       ADD_FAILURE() << *error;
       return nullptr;
@@ -139,8 +141,34 @@ TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
   EXPECT_EQ(Printed(), "");
 }
 
+TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
+  using O = std::optional<std::string_view>;
+  const struct {
+    const char* name;
+    O no_color, colorterm;
+    ColourDepth expected;
+  } kCases[] = {
+      {"NO_COLOR", "1", "truecolor", ColourDepth::kNone},
+      {"COLORTERM", {}, "truecolor", ColourDepth::kTrueColour},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const testing::PseudoTerminal pty;
+    ASSERT_GE(pty.terminal, 0);
+    auto built = SinkFromEnvironment({"terminal", {}, "xterm", c.no_color, c.colorterm},
+                                     {pty.terminal, true, out_});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<DisplaySink>>(built));
+    auto& sink = std::get<std::unique_ptr<DisplaySink>>(built);
+    sink->ModeSwitched(display_);
+    const std::string shown = testing::ReadAvailable(pty.master, 200, 50);
+    // A terminal that cannot tell its size is taken as 80 x 24.
+    EXPECT_NE(shown.find(ComposeFrame(display_, 80, 24, c.expected)), std::string::npos);
+    sink->AfterEnd(display_, true);
+  }
+}
+
 TEST_F(SinkFromEnvironmentTest, UnknownValueIsAnError) {
-  const auto built = SinkFromEnvironment({"tty", {}, {}}, fileno(out_), out_);
+  const auto built = SinkFromEnvironment({"tty", {}, {}}, {fileno(out_), false, out_});
   ASSERT_TRUE(std::holds_alternative<std::string>(built));
   EXPECT_EQ(std::get<std::string>(built),
             "QV_DISPLAY: unknown value 'tty' (accepted: terminal, plain, none)");

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +24,6 @@ constexpr std::chrono::milliseconds kFrameInterval(30);
 // When the terminal cannot tell its size.
 constexpr int kDefaultColumns = 80, kDefaultRows = 24;
 
-std::optional<std::string_view> Environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return value;
-}
-
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -47,11 +40,7 @@ struct TerminalSize {
 
 class TerminalSink : public DisplaySink {
  public:
-  explicit TerminalSink(int fd)
-      : fd_(fd),
-        is_terminal_(isatty(fd) == 1),
-        depth_(ColourDepthFrom(Environment("NO_COLOR"), Environment("TERM"),
-                               Environment("COLORTERM"))) {}
+  TerminalSink(int fd, ColourDepth depth) : fd_(fd), is_terminal_(isatty(fd) == 1), depth_(depth) {}
   ~TerminalSink() override {
     if (restore_) Leave();
   }
@@ -133,8 +122,8 @@ class TerminalSink : public DisplaySink {
 
 }  // namespace
 
-std::unique_ptr<DisplaySink> NewTerminalSink(int out_fd) {
-  return std::make_unique<TerminalSink>(out_fd);
+std::unique_ptr<DisplaySink> NewTerminalSink(int out_fd, ColourDepth depth) {
+  return std::make_unique<TerminalSink>(out_fd, depth);
 }
 
 }  // namespace qv

@@ -24,13 +24,11 @@ const std::string kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 std::string Available(int fd) { return testing::ReadAvailable(fd, 50, 50); }
 
-// The sink on a pseudo-terminal of 10 x 3 cells that passes bytes as written, under
-// NO_COLOR so that frames stay short.
+// The sink on a pseudo-terminal of 10 x 3 cells that passes bytes as written, without
+// colour so that frames stay short.
 class TerminalSinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* value = getenv("NO_COLOR")) saved_no_color_ = value;
-    setenv("NO_COLOR", "1", 1);
     ASSERT_GE(master_, 0);
     ASSERT_GE(terminal_, 0);
     termios raw;
@@ -40,14 +38,6 @@ class TerminalSinkTest : public ::testing::Test {
     Resize(10, 3);
     display_.Print("Hello, world");
   }
-  void TearDown() override {
-    if (saved_no_color_) {
-      setenv("NO_COLOR", saved_no_color_->c_str(), 1);
-    } else {
-      unsetenv("NO_COLOR");
-    }
-  }
-
   void Resize(int columns, int rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -62,11 +52,10 @@ class TerminalSinkTest : public ::testing::Test {
   testing::PseudoTerminal pty_;
   const int master_ = pty_.master, terminal_ = pty_.terminal;
   Display display_{ScreenMode::kSixteenColour};
-  std::optional<std::string> saved_no_color_;
 };
 
 TEST_F(TerminalSinkTest, ModeSwitchEntersTheViewAndTheEndLeavesIt) {
-  auto sink = NewTerminalSink(terminal_);
+  auto sink = NewTerminalSink(terminal_, ColourDepth::kNone);
   sink->ModeSwitched(display_);
   const std::string first = Frame(10, 3);
   display_.Print("more");
@@ -86,7 +75,7 @@ TEST_F(TerminalSinkTest, ModeSwitchEntersTheViewAndTheEndLeavesIt) {
 }
 
 TEST_F(TerminalSinkTest, WithoutModeSwitchThePictureStaysAfterTheEnd) {
-  auto sink = NewTerminalSink(terminal_);
+  auto sink = NewTerminalSink(terminal_, ColourDepth::kNone);
   sink->Present(display_, false);
   EXPECT_EQ(Available(master_), kEnter + Frame(10, 3));
   sink->BeforeEnd(display_);
@@ -97,7 +86,7 @@ TEST_F(TerminalSinkTest, WithoutModeSwitchThePictureStaysAfterTheEnd) {
 TEST_F(TerminalSinkTest, WithoutATerminalTheModeSwitchFailsAndNothingIsWritten) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  auto sink = NewTerminalSink(fds[1]);
+  auto sink = NewTerminalSink(fds[1], ColourDepth::kNone);
   try {
     sink->ModeSwitched(display_);
     ADD_FAILURE() << "no error";
@@ -115,7 +104,7 @@ TEST_F(TerminalSinkTest, WithoutATerminalTheModeSwitchFailsAndNothingIsWritten) 
 TEST_F(TerminalSinkTest, SignalDuringTheViewGivesTheTerminalBack) {
   const pid_t pid = fork();
   if (pid == 0) {
-    auto sink = NewTerminalSink(terminal_);
+    auto sink = NewTerminalSink(terminal_, ColourDepth::kNone);
     sink->ModeSwitched(display_);
     raise(SIGTERM);
     _exit(0);
