@@ -1,7 +1,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "common/run_time_error.h"
 #include "common/terminal_frame.h"
 #include "common/undo_on_interrupt.h"
+#include "common/write_all_posix.h"
 
 namespace qv {
 namespace {
@@ -24,20 +24,13 @@ constexpr std::chrono::milliseconds kFrameInterval(30);
 // When the terminal cannot tell its size.
 constexpr int kDefaultColumns = 80, kDefaultRows = 24;
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that is gone takes nothing more
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 struct TerminalSize {
   int columns, rows;
   bool operator==(const TerminalSize&) const = default;
 };
 
+// What the terminal does not take is dropped: a terminal that is gone takes nothing more,
+// and the run goes on without its view.
 class TerminalSink : public DisplaySink {
  public:
   TerminalSink(int fd, ColourDepth depth) : fd_(fd), is_terminal_(isatty(fd) == 1), depth_(depth) {}

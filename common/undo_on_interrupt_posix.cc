@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/undo_on_interrupt.h"
+#include "common/write_all_posix.h"
 
 namespace qv {
 namespace {
@@ -34,22 +35,13 @@ struct sigaction g_previous[kSignalCount];
 bool g_handled[kSignalCount];
 int g_next_id = 0;
 
-void WriteAllOnSignal(int fd, const char* bytes, std::size_t length) {
-  for (std::size_t done = 0; done < length;) {
-    const ssize_t n = write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
   for (int i = g_undo_count - 1; i >= 0; --i) {
     const Undo& undo = g_undos[i];
     switch (undo.kind) {
       case Kind::kWriteBytes:
-        WriteAllOnSignal(undo.fd, undo.bytes, undo.length);
+        WriteAll(undo.fd, std::string_view(undo.bytes, undo.length));
         break;
       case Kind::kTerminalMode:
         tcsetattr(undo.fd, TCSANOW, &undo.attributes);
