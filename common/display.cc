@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/run_time_error.h"
+#include "common/vga_palette.h"
 
 namespace qv {
 namespace {
@@ -12,24 +13,6 @@ constexpr ModeGeometry kTextGeometry{false, 640, 400, 80, 25, 8, 16, 1, 8, 16, 7
 constexpr ModeGeometry kTwoColourGeometry{true, 640, 480, 80, 30, 8, 16, 1, 1, 2, 1, 29};
 constexpr ModeGeometry kSixteenColourGeometry{true, 640, 480, 80, 30, 8, 16, 4, 1, 16, 15, 29};
 constexpr ModeGeometry kTwoFiftySixGeometry{true, 320, 200, 40, 25, 8, 8, 1, 8, 256, 15, 24};
-
-// The sixteen colours every mode with a colour palette starts with.
-constexpr std::array<Rgb, 16> kStandardColours{{{0, 0, 0},
-                                                {0, 0, 42},
-                                                {0, 42, 0},
-                                                {0, 42, 42},
-                                                {42, 0, 0},
-                                                {42, 0, 42},
-                                                {42, 21, 0},
-                                                {42, 42, 42},
-                                                {21, 21, 21},
-                                                {21, 21, 63},
-                                                {21, 63, 21},
-                                                {21, 63, 63},
-                                                {63, 21, 21},
-                                                {63, 21, 63},
-                                                {63, 63, 21},
-                                                {63, 63, 63}}};
 
 RunTimeError IllegalCall(std::string what) {
   return RunTimeError(ErrorCode::kIllegalFunctionCall, std::move(what));

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "common/code_page_437.h"
 #include "common/display_sink.h"
-#include "common/view_support.h"
 
 namespace qv {
 namespace {

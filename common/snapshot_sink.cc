@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "common/bitmap_font.h"
+#include "common/code_page_437.h"
 #include "common/display_sink.h"
 #include "common/png_file.h"
-#include "common/view_support.h"
+#include "common/vga_palette.h"
 
 namespace qv {
 namespace {

@@ -6,30 +6,27 @@
 #include <iterator>
 #include <vector>
 
-#include "common/view_support.h"
+#include "common/code_page_437.h"
+#include "common/utf8.h"
+#include "common/vga_palette.h"
 
 namespace qv {
 namespace {
 
 constexpr char32_t kUpperHalf = 0x2580, kLowerHalf = 0x2584, kFullBlock = 0x2588;
 
-// The 16 ANSI colours in ANSI order, at the values of the matching VGA colours.
-constexpr std::array<TerminalColour, 16> kAnsiColours{{{0, 0, 0},
-                                                       {170, 0, 0},
-                                                       {0, 170, 0},
-                                                       {170, 85, 0},
-                                                       {0, 0, 170},
-                                                       {170, 0, 170},
-                                                       {0, 170, 170},
-                                                       {170, 170, 170},
-                                                       {85, 85, 85},
-                                                       {255, 85, 85},
-                                                       {85, 255, 85},
-                                                       {255, 255, 85},
-                                                       {85, 85, 255},
-                                                       {255, 85, 255},
-                                                       {85, 255, 255},
-                                                       {255, 255, 255}}};
+// The 16 ANSI colours in ANSI order, at the values of the matching standard colours. ANSI
+// numbers red as bit 0 and blue as bit 2; the PC's colour numbers have them the other way.
+constexpr std::array<TerminalColour, 16> kAnsiColours = [] {
+  std::array<TerminalColour, 16> colours{};
+  for (int ansi = 0; ansi < 16; ++ansi) {
+    const int vga = (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
+    const Rgb& c = kStandardColours[static_cast<std::size_t>(vga)];
+    colours[static_cast<std::size_t>(ansi)] = {ScaleIntensity(c.red), ScaleIntensity(c.green),
+                                               ScaleIntensity(c.blue)};
+  }
+  return colours;
+}();
 constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
 
 int Square(int v) { return v * v; }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/view_support.h"
+#include "common/code_page_437.h"
 
 namespace qv {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "common/display.h"
 #include "common/png_file.h"
-#include "common/view_support.h"
+#include "common/vga_palette.h"
 
 namespace {
 

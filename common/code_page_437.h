@@ -1,9 +1,10 @@
-#ifndef QV_COMMON_VIEW_SUPPORT_H_
-#define QV_COMMON_VIEW_SUPPORT_H_
+#ifndef QV_COMMON_CODE_PAGE_437_H_
+#define QV_COMMON_CODE_PAGE_437_H_
 
 #include <array>
-#include <cstdint>
 #include <string>
+
+#include "common/utf8.h"
 
 namespace qv {
 
@@ -44,20 +45,6 @@ inline constexpr std::array<char32_t, 256> kCodePage437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// Appends `code` (below 0x10000) to `out` in UTF-8.
-inline void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Appends the character a display cell holds, as the PC would show it, in UTF-8: one
 // character per cell, and never a control code that would upset a terminal or a log.
 inline void AppendCell(std::string& out, char cell) {
@@ -70,11 +57,6 @@ inline bool ShowsBlank(char cell) {
   return code == U' ' || code == 0x00A0;
 }
 
-// A palette intensity (0 to 63) on the 0 to 255 scale of image files and terminals.
-inline std::uint8_t ScaleIntensity(std::uint8_t value) {
-  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
-}
-
 }  // namespace qv
 
-#endif  // QV_COMMON_VIEW_SUPPORT_H_
+#endif  // QV_COMMON_CODE_PAGE_437_H_
