@@ -24,14 +24,7 @@ void ChangeWriteBits(const PosixDirectory& dir, const std::string& entry, bool r
         read_only ? (st.st_mode & 07777 & ~mode_t{0222}) : ((st.st_mode & 07777) | S_IWUSR);
     // An O_PATH descriptor takes no fchmod; its /proc name reaches the same inode.
     const std::string via_proc = "/proc/self/fd/" + std::to_string(fd);
-    if (chmod(via_proc.c_str(), mode) != 0) {
-      // Without /proc: check once more that the name is still this very file.
-      struct stat now;
-      if (fstatat(dir.fd(), entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-          now.st_ino == st.st_ino && now.st_dev == st.st_dev && S_ISREG(now.st_mode)) {
-        fchmodat(dir.fd(), entry.c_str(), mode, 0);
-      }
-    }
+    chmod(via_proc.c_str(), mode);
   }
   close(fd);
 }

@@ -94,9 +94,6 @@ class FileSystem {
   // Opens an existing file for reading. Throws RunTimeError (53 when absent).
   virtual std::unique_ptr<InputFile> OpenInput(std::string_view name) = 0;
 
-  // Creates `name` for writing, emptying a file of that name. Throws RunTimeError.
-  virtual std::unique_ptr<OutputFile> CreateOutput(std::string_view name) = 0;
-
   // Creates `name` for writing only when no entry of that name exists (exclusive
   // creation). Throws RunTimeError, 75 when the name is taken.
   virtual std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) = 0;

@@ -183,12 +183,13 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixInputFile>(RequireRegularOpen(fd, entry), entry);
   }
 
-  std::unique_ptr<OutputFile> CreateOutput(std::string_view name) override {
-    return Create(name, O_TRUNC);
-  }
-
   std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override {
-    return Create(name, O_EXCL);
+    const std::string entry = dir_.Resolve(name);
+    const int fd = openat(dir_.fd(), entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoFollow, 0666);
+    if (fd < 0) throw ErrorFromErrno(errno, entry);
+    // Writes must block normally once the file is open.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<PosixOutputFile>(RequireRegularOpen(fd, entry), entry);
   }
 
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
@@ -230,17 +231,6 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
-  std::unique_ptr<OutputFile> Create(std::string_view name, int mode_flag) {
-    const std::string entry = dir_.Resolve(name);
-    if (mode_flag != O_EXCL) RequireRegularIfPresent(dir_, entry);
-    const int fd =
-        openat(dir_.fd(), entry.c_str(), O_WRONLY | O_CREAT | mode_flag | kNoFollow, 0666);
-    if (fd < 0) throw ErrorFromErrno(errno, entry);
-    // Writes must block normally once the file is open.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<PosixOutputFile>(RequireRegularOpen(fd, entry), entry);
-  }
-
   PosixDirectory dir_;
 };
 

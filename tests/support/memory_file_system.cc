@@ -137,26 +137,12 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenInput(std::string_view name) {
   return std::make_unique<MemoryInput>(*this, entry);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::Create(std::string_view name, bool exclusive) {
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateNewOutput(std::string_view name) {
   const std::string entry = Resolve(name);
   Check(FileOp::kCreate, entry);
-  auto it = entries_.find(entry);
-  if (it != entries_.end()) {
-    if (exclusive || !it->second.regular) {
-      throw RunTimeError(ErrorCode::kPathFileAccessError, entry);
-    }
-    if (it->second.read_only) throw RunTimeError(ErrorCode::kPermissionDenied, entry);
-  }
+  if (entries_.count(entry)) throw RunTimeError(ErrorCode::kPathFileAccessError, entry);
   entries_[entry] = Entry{};
   return std::make_unique<MemoryOutput>(*this, entry);
-}
-
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateOutput(std::string_view name) {
-  return Create(name, false);
-}
-
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateNewOutput(std::string_view name) {
-  return Create(name, true);
 }
 
 std::unique_ptr<RandomFile> MemoryFileSystem::OpenRandom(std::string_view name, bool create) {

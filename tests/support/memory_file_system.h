@@ -36,7 +36,6 @@ class MemoryFileSystem : public FileSystem, public FaultSwitches {
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
 
   std::unique_ptr<InputFile> OpenInput(std::string_view name) override;
-  std::unique_ptr<OutputFile> CreateOutput(std::string_view name) override;
   std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override;
   void Delete(std::string_view name) override;
@@ -48,8 +47,6 @@ class MemoryFileSystem : public FileSystem, public FaultSwitches {
   std::string Resolve(std::string_view name) const;
 
  private:
-  std::unique_ptr<OutputFile> Create(std::string_view name, bool exclusive);
-
   std::map<std::string, Entry> entries_;
   std::optional<std::size_t> capacity_;
 };
