@@ -8,8 +8,9 @@
 
 namespace qv {
 
-std::string WritePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
-                     int height) {
+std::variant<std::monostate, std::string> WritePng(const std::string& path,
+                                                   const std::vector<std::uint8_t>& rgb, int width,
+                                                   int height) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return std::strerror(errno);
   png_image image{};
@@ -18,10 +19,12 @@ std::string WritePng(const std::string& path, const std::vector<std::uint8_t>& r
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-  std::string cause = written ? "" : image.message;
+  const std::string message = image.message;
   png_image_free(&image);
-  if (std::fclose(file) != 0 && cause.empty()) cause = std::strerror(errno);
-  return cause;
+  const int closed = std::fclose(file);
+  if (!written) return message;
+  if (closed != 0) return std::strerror(errno);
+  return std::monostate{};
 }
 
 }  // namespace qv

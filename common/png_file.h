@@ -3,14 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace qv {
 
 // Writes `rgb` (8-bit red, green, blue per pixel, rows top first) as a PNG file at `path`.
-// Returns an empty string on success, else the cause.
-std::string WritePng(const std::string& path, const std::vector<std::uint8_t>& rgb, int width,
-                     int height);
+// Returns the cause of a failure instead of nothing.
+std::variant<std::monostate, std::string> WritePng(const std::string& path,
+                                                   const std::vector<std::uint8_t>& rgb, int width,
+                                                   int height);
 
 }  // namespace qv
 

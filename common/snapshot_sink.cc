@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/bitmap_font.h"
@@ -72,14 +73,16 @@ std::vector<std::uint8_t> SnapshotImage(const Display& display) {
   return image;
 }
 
-// Each returns an empty string on success, else the cause.
-std::string WriteText(const std::string& path, const std::string& text) {
+// Returns the cause of a failure instead of nothing, as WritePng does.
+std::variant<std::monostate, std::string> WriteText(const std::string& path,
+                                                    const std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return std::strerror(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int write_errno = errno;
   if (std::fclose(file) != 0) return std::strerror(errno);
-  return written ? "" : std::strerror(write_errno);
+  if (!written) return std::strerror(write_errno);
+  return std::monostate{};
 }
 
 class SnapshotSink : public DisplaySink {
@@ -103,13 +106,14 @@ class SnapshotSink : public DisplaySink {
   template <typename WriteFile>
   void Replace(const std::string& path, WriteFile write) {
     const std::string temporary = path + kTemporarySuffix;
-    std::string cause = write(temporary);
-    if (cause.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) {
-      cause = std::strerror(errno);
+    std::variant<std::monostate, std::string> written = write(temporary);
+    if (std::holds_alternative<std::monostate>(written)) {
+      if (std::rename(temporary.c_str(), path.c_str()) == 0) return;
+      written = std::strerror(errno);
     }
-    if (cause.empty()) return;
     std::remove(temporary.c_str());
-    std::fprintf(stderr, "snapshot: cannot write %s: %s\n", path.c_str(), cause.c_str());
+    std::fprintf(stderr, "snapshot: cannot write %s: %s\n", path.c_str(),
+                 std::get<std::string>(written).c_str());
   }
 
   std::string prefix_;

@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
     }
     left += s.width * kZoom + kGap;
   }
-  const std::string cause = qv::WritePng(argv[2], rgb, width, height);
-  if (!cause.empty()) {
-    std::fprintf(stderr, "sprite_preview: %s: %s\n", argv[2], cause.c_str());
+  const auto written = qv::WritePng(argv[2], rgb, width, height);
+  if (const auto* cause = std::get_if<std::string>(&written)) {
+    std::fprintf(stderr, "sprite_preview: %s: %s\n", argv[2], cause->c_str());
     return 1;
   }
   return 0;
