@@ -8,8 +8,13 @@
 namespace qv {
 
 // The screen and keyboard of one program run: the emulated display, where it is shown,
-// and the key wait. Draw and print on display(); the console tells the sink at the
-// moments that matter.
+// and the key wait.
+//
+// Redraws do not follow from drawing. Drawing and printing on display() change the
+// emulated display alone, which keeps a pixel as cheap as a store; the sink shows the
+// display only when the console tells it to: at SetMode, Present, WaitForKey and End. A
+// caller that puts up a picture and goes on working without a key wait (the definer's
+// shapes) calls Present() after each picture, and Present(true) once it is complete.
 class Console {
  public:
   Console(Display& display, DisplaySink& sink, Keyboard& keyboard)
@@ -23,7 +28,9 @@ class Console {
   // Switches the display mode. Throws RunTimeError when the view cannot be set up.
   void SetMode(ScreenMode mode);
 
-  // Lets a live view show what has changed (at most now and then unless `force`).
+  // Lets a live view show what has changed since it last drew: at once when `force`, else
+  // when its last frame is old enough (the terminal view draws at most every 30 ms), so
+  // calling it after every picture costs little.
   void Present(bool force = false) { sink_.Present(display_, force); }
 
   // The key wait: shows the screen, then waits for a key and leaves it unread.

@@ -21,13 +21,13 @@ enum class ScreenMode : int {
 // The fixed properties of a mode.
 struct ModeGeometry {
   bool graphics;
-  int width, height;         // pixels (for the text mode: the 8 x 16 cell raster shown)
-  int columns, rows;         // text grid
+  int width, height;  // pixels (for the text mode: the 8 x 16 cell raster shown)
+  int columns, rows;  // text grid
   int cell_width, cell_height;
   int planes, bits_per_pixel;
-  int colours;               // palette entries
-  int text_colour;           // default colour number of printed text
-  int scroll_bottom;         // last row of the scrolling area (the first is row 1)
+  int colours;        // palette entries
+  int text_colour;    // default colour number of printed text
+  int scroll_bottom;  // last row of the scrolling area (the first is row 1)
 };
 
 const ModeGeometry& GeometryOf(ScreenMode mode);
@@ -42,7 +42,9 @@ struct Rgb {
 };
 
 // The emulated PC display: mode, palette, pixels, text grid and cursor. Plain memory, no
-// output of its own; the ways of showing it (terminal, plain text, snapshots) read it.
+// output of its own; the ways of showing it (terminal, plain text, snapshots) read it when
+// the program's Console tells them to, so a change here is shown only after the next
+// Console::Present, key wait or end.
 // Rows and columns count from 1, pixels from (0, 0) at the top left.
 class Display {
  public:

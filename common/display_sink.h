@@ -12,8 +12,9 @@
 namespace qv {
 
 // Where the emulated display is shown: a live terminal view, plain text on standard
-// output, snapshot files, or nowhere. The program's console calls these at fixed moments;
-// a sink keeps its own idea of what it last showed.
+// output, snapshot files, or nowhere. A sink is never told of single changes to the
+// display: the program's console calls these at fixed moments (see Console), and a sink
+// keeps its own idea of what it last showed, comparing Display::generation().
 class DisplaySink {
  public:
   DisplaySink() = default;
@@ -26,8 +27,9 @@ class DisplaySink {
   // a failure of the program's screen set-up.
   virtual void ModeSwitched(const Display& display) { (void)display; }
 
-  // Something worth showing happened. A live view may draw now or later; `force` asks for
-  // it now. Never called per pixel.
+  // Something worth showing happened (a picture was drawn). A live view may draw now or
+  // at a later call; `force` asks for it now. Never called per pixel, and the only way a
+  // drawing reaches a live view before the next key wait or the end.
   virtual void Present(const Display& display, bool force) { (void)display, (void)force; }
 
   // The program is about to wait for a key.
