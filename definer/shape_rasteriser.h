@@ -9,6 +9,9 @@
 
 namespace qv {
 
+// `draw_shape` and `capture_cell` keep the lower-case names the kit's documentation gives
+// these procedures; every other function is CamelCase.
+
 // Column 1 of the definer's row table: the row strings of one record, rows 1 to the cell
 // height (row 0 is never used). Each holds at most the cell width's characters, which are
 // all that drawing looks at.

@@ -9,6 +9,9 @@
 
 namespace qv {
 
+// `write_shape_record` and `write_terminator_line` keep the lower-case names the kit's
+// documentation gives these procedures; every other function is CamelCase.
+
 // Appends one shape record to qvsprdef.tmp: the character number line (FormatSingle),
 // then thirteen value lines, line j holding values 13j to 13j + 12 of `buffer` read as
 // signed 32-bit little-endian integers, separated by single commas. Every line ends with
