@@ -9,6 +9,7 @@
 #include "common/run_time_error.h"
 #include "common/terminal_frame.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_directory.h"
 
 namespace qv {
 namespace {
@@ -80,17 +81,8 @@ TEST(ScreenModeFromEnvironmentTest, AcceptsTheFourModesAndDefaultsTo12) {
 // The sinks built are told apart by what they do with a display on a pipe.
 class SinkFromEnvironmentTest : public ::testing::Test {
  protected:
-  SinkFromEnvironmentTest() : out_(std::tmpfile()) {
-    display_.Print("seen");
-    // Tests may run at the same time, each in its own process.
-    prefix_ = ::testing::TempDir() + "sink_from_environment_test_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-  ~SinkFromEnvironmentTest() override {
-    std::fclose(out_);
-    std::remove((prefix_ + ".txt").c_str());
-    std::remove((prefix_ + ".png").c_str());
-  }
+  SinkFromEnvironmentTest() : out_(std::tmpfile()) { display_.Print("seen"); }
+  ~SinkFromEnvironmentTest() override { std::fclose(out_); }
 
   std::unique_ptr<DisplaySink> Build(DisplayVariables variables) {
     auto built = SinkFromEnvironment(variables, {fileno(out_), false, out_});
@@ -110,7 +102,8 @@ class SinkFromEnvironmentTest : public ::testing::Test {
 
   std::FILE* out_;
   Display display_{ScreenMode::kSixteenColour};
-  std::string prefix_;
+  qv::testing::TempDir temp_;
+  std::string prefix_ = temp_ / "shot";
 };
 
 TEST_F(SinkFromEnvironmentTest, UnsetOnAFileIsPlainText) {

@@ -12,6 +12,7 @@
 
 #include "common/bitmap_font.h"
 #include "common/display_sink.h"
+#include "tests/support/temp_directory.h"
 
 namespace qv {
 namespace {
@@ -71,17 +72,10 @@ GlyphPoints FindGlyphPoints(unsigned char c, int cell_height) {
 
 class SnapshotSinkTest : public ::testing::Test {
  protected:
-  SnapshotSinkTest()
-      : dir_(std::filesystem::path(::testing::TempDir()) /
-             (std::string("snapshot_test_") +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~SnapshotSinkTest() override { std::filesystem::remove_all(dir_); }
-
   std::string Prefix() const { return (dir_ / "shot").string(); }
 
-  std::filesystem::path dir_;
+  qv::testing::TempDir temp_;
+  std::filesystem::path dir_{temp_.path()};
 };
 
 TEST_F(SnapshotSinkTest, TextHasEveryRowAtFullWidthWithUnprintedCellsBlank) {

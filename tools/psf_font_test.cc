@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_directory.h"
+
 namespace qv {
 namespace {
 
@@ -42,10 +44,7 @@ void AppendLe32(Bytes& out, std::uint32_t value) {
 class PsfFontTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const Bytes& bytes, bool compress) {
-    // Tests may run at the same time, each in its own process.
-    const std::string path = ::testing::TempDir() + "psf_font_test_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                             name;
+    const std::string path = temp_ / name;
     if (compress) {
       gzFile file = gzopen(path.c_str(), "wb");
       gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -55,15 +54,10 @@ class PsfFontTest : public ::testing::Test {
           .write(reinterpret_cast<const char*>(bytes.data()),
                  static_cast<std::streamsize>(bytes.size()));
     }
-    paths_.push_back(path);
     return path;
   }
-  void TearDown() override {
-    for (const auto& path : paths_) std::remove(path.c_str());
-  }
 
- private:
-  std::vector<std::string> paths_;
+  qv::testing::TempDir temp_;
 };
 
 // A 512-glyph PSF1 font with a table: the code points offered after 0xFFFE belong to
@@ -151,7 +145,7 @@ TEST_F(PsfFontTest, RejectsWhatIsNoUsableFont) {
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  EXPECT_FALSE(ReadPsfFont(::testing::TempDir() + "psf_font_test_absent", error));
+  EXPECT_FALSE(ReadPsfFont(temp_ / "absent", error));
   EXPECT_EQ(error, "cannot open the file");
 }
 

@@ -20,8 +20,6 @@
 namespace qv::e2e {
 namespace {
 
-constexpr uid_t kUnprivileged = 65534;
-
 [[noreturn]] void Die(const char* what) {
   const char* text = std::strerror(errno);
   (void)!write(2, what, std::strlen(what));
@@ -154,34 +152,6 @@ RunResult WaitProgram(pid_t pid) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   return Decode(status, usage);
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qv-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // Read-only directories left by a test must not keep their contents alive.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored)) chmod(it->path().c_str(), 0700);
-  }
-  chmod(path_.c_str(), 0700);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::GiveToUnprivilegedUser() const {
-  if (geteuid() != 0) return;  // an ordinary user runs the programs as itself
-  chmod(path_.c_str(), 0755);
-  if (lchown(path_.c_str(), kUnprivileged, kUnprivileged) != 0) throw std::runtime_error("chown");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
-    if (lchown(entry.path().c_str(), kUnprivileged, kUnprivileged) != 0) {
-      throw std::runtime_error("chown " + entry.path().string());
-    }
-  }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_directory.h"
+
 namespace qv::e2e {
 
 // How to start a program under test. The environment holds PATH and `env` only, so the
@@ -43,23 +45,7 @@ pid_t StartProgram(const std::string& binary, const std::string& dir,
 // Waits for a started program; returns its result (output empty).
 RunResult WaitProgram(pid_t pid);
 
-// A fresh temporary directory, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  // Hands the directory and all in it to user and group 65534, for unprivileged runs.
-  void GiveToUnprivilegedUser() const;
-
- private:
-  std::string path_;
-};
+using qv::testing::TempDir;
 
 // File helpers for the tests.
 std::string ReadFile(const std::string& path);
