@@ -7,20 +7,52 @@
 
 namespace qv {
 
-void WriteMarker(FileSystem& files, CommandInterpreter& commands, char status,
-                 ResumeNextTrap& trap) {
+MarkerWriteOutcome WriteMarker(FileSystem& files, CommandInterpreter& commands, char status,
+                               ResumeNextTrap& trap) {
+  MarkerWriteOutcome outcome;
+  // One step of the write under the trap; its first failure is kept for the report.
+  auto step = [&](auto&& operation) {
+    trap([&] {
+      try {
+        operation();
+      } catch (const RunTimeError& error) {
+        if (!outcome.failure) outcome.failure = error;
+        throw;
+      }
+    });
+  };
   trap([&] { commands.Run("attrib -r " + std::string(kMarkerName)); });
   std::unique_ptr<RandomFile> marker;
-  trap([&] { marker = files.OpenRandom(kMarkerName, /*create=*/true); });
-  trap([&] {
+  step([&] {
+    try {
+      marker = files.OpenRandom(kMarkerName, /*create=*/false);
+    } catch (const RunTimeError& error) {
+      if (error.code() != ErrorCode::kFileNotFound) throw;
+      marker = files.OpenRandom(kMarkerName, /*create=*/true);
+      outcome.created = true;
+    }
+  });
+  bool stored = false;
+  step([&] {
     if (!marker) {
       throw RunTimeError(ErrorCode::kBadFileNameOrNumber, std::string(kMarkerName) + ": not open");
     }
     marker->WriteAt(kStatusOffset, std::string_view(&status, 1));
+    stored = true;
   });
-  trap([&] {
-    if (marker) marker->Close();
+  step([&] {
+    if (!marker) return;
+    marker->Close();
+    outcome.written = stored;
   });
+  if (outcome.created && !outcome.written) {
+    marker.reset();  // closed above, even when the close failed
+    trap([&] {
+      files.Delete(kMarkerName);
+      outcome.removed = true;
+    });
+  }
+  return outcome;
 }
 
 char ReadMarker(FileSystem& files) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -231,6 +232,28 @@ TEST_F(DefinerRunTest, EveryFailureEndsOnTheErrorScreenWithTheRealCause) {
          f.Fail(FileOp::kClose, "qvsprdef.new", ErrorCode::kDiskFull);
        },
        ScreenMode::kSixteenColour, "61 Disk full while finishing qvsprdef.tmp"},
+      {"character file cannot be read",
+       [&](MemoryFileSystem& f) {
+         f.Put("qvchrdef.tmp", good);
+         f.Put("qvsprdef.tmp", "old");
+         f.Fail(FileOp::kRead, "qvchrdef.tmp", ErrorCode::kDeviceIoError);
+       },
+       ScreenMode::kSixteenColour,
+       "57 Device I/O error while reading the size code from qvchrdef.tmp"},
+      {"status byte cannot be read",
+       [&](MemoryFileSystem& f) {
+         f.Put("qvchrdef.tmp", good);
+         f.Put("qvsprdef.tmp", "old");
+         f.Fail(FileOp::kReadAt, "qvcon.qv_", ErrorCode::kDeviceIoError);
+       },
+       ScreenMode::kSixteenColour,
+       "57 Device I/O error while reading the status byte of qvcon.qv_"},
+      {"new sprite file cannot be renamed",
+       [&](MemoryFileSystem& f) {
+         f.Put("qvchrdef.tmp", good);
+         f.Fail(FileOp::kRename, "qvsprdef.new", ErrorCode::kPermissionDenied);
+       },
+       ScreenMode::kSixteenColour, "70 Permission denied while finishing qvsprdef.tmp"},
       {"sprite file cannot be created",
        [&](MemoryFileSystem& f) {
          f.Put("qvchrdef.tmp", good);
@@ -258,6 +281,49 @@ TEST_F(DefinerRunTest, EveryFailureEndsOnTheErrorScreenWithTheRealCause) {
     EXPECT_EQ(said.back(), '\n');
     EXPECT_EQ(said.find('\n'), said.size() - 1);
     EXPECT_FALSE(files.Has("qvcon.qv_") && files.Get("qvcon.qv_").bytes != Marker('V'));
+  }
+}
+
+// The error screen deletes the sprite files once; what the system refuses stays, and the
+// cause line says so after the real cause.
+TEST_F(DefinerRunTest, CleanUpThatTheSystemRefusesIsNotRetried) {
+  struct Case {
+    const char* what;
+    bool character_file;
+    FileOp op;
+    std::string said;
+  };
+  for (const Case& c : {
+           Case{"old sprite file not deleted", false, FileOp::kDelete,
+                "qvdefine: 53 File not found while opening qvchrdef.tmp [qvchrdef.tmp]; 70 "
+                "Permission denied: injected: delete qvsprdef.tmp (not deleted)\n"},
+           Case{"sprite file cannot be looked at", true, FileOp::kStat,
+                "qvdefine: 70 Permission denied while creating qvsprdef.tmp [injected: stat "
+                "qvsprdef.tmp]; 70 Permission denied: injected: stat qvsprdef.tmp (not "
+                "deleted)\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    files.ClearFaults();
+    for (const auto& name : files.Names()) files.Delete(name);
+    files.Put(std::string(kMarkerName), Marker('V'));
+    if (c.character_file) files.Put("qvchrdef.tmp", CharacterFile("1", "-1", {}));
+    files.Put("qvsprdef.tmp", "old");
+    files.Fail(c.op, "qvsprdef.tmp", ErrorCode::kPermissionDenied);
+    keyboard.waits = 0;
+    const auto case_start = static_cast<std::ptrdiff_t>(files.log().size());
+    StderrFile said;
+    Console console(display, sink, keyboard);
+    DefinerPlatform platform{files, console, said.get()};
+    ASSERT_EQ(RunDefiner(platform), 0);
+    for (std::size_t i = 0; i < kErrorScreen.size(); ++i)
+      EXPECT_EQ(sink.rows[i], kErrorScreen[i]) << "row " << i + 1;
+    EXPECT_EQ(keyboard.waits, 1);
+    EXPECT_EQ(Sprites(), "old");
+    EXPECT_FALSE(HasTemporary());
+    const auto& log = files.log();
+    EXPECT_EQ(std::count(log.begin() + case_start, log.end(), "delete qvsprdef.tmp"),
+              c.op == FileOp::kDelete ? 1 : 0);
+    EXPECT_EQ(said.Text(), c.said);
   }
 }
 

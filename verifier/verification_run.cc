@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error_trap.h"
 #include "common/fatal_error_report.h"
@@ -19,20 +20,26 @@ enum class FileStatus { kNone, kMissing, kWrongLength };
 
 std::string AttribCommand(std::string_view name) { return "attrib +r " + std::string(name); }
 
-// One line of the report on standard error for a file at fault; nothing when the file,
-// looked at again, turns out to be sound.
-std::optional<std::string> FaultOf(FileSystem& files, const ManifestEntry& entry) {
+// What a look at a file of the manifest found: the report's line for a file at fault, and
+// whether it is absent.
+struct Fault {
+  std::string line;
+  bool absent = false;
+};
+
+// Nothing when the file, looked at again, turns out to be sound.
+std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry) {
   std::optional<FileInfo> info;
   try {
     info = files.Stat(entry.name);
   } catch (const RunTimeError& error) {
-    return entry.name + ": cannot be looked at (" + error.what() + ")";
+    return Fault{entry.name + ": cannot be looked at (" + error.what() + ")"};
   }
-  if (!info) return entry.name + ": missing";
-  if (!info->regular) return entry.name + ": not a regular file";
+  if (!info) return Fault{entry.name + ": missing", true};
+  if (!info->regular) return Fault{entry.name + ": not a regular file"};
   if (info->length != entry.size) {
-    return entry.name + ": " + std::to_string(info->length) + " bytes, the manifest gives " +
-           std::to_string(entry.size);
+    return Fault{entry.name + ": " + std::to_string(info->length) + " bytes, the manifest gives " +
+                 std::to_string(entry.size)};
   }
   return std::nullopt;
 }
@@ -65,12 +72,14 @@ class VerificationRun {
       WriteFailureTexts();
     }
     p_.console.Present(true);
-    const int failures_before_marker = failures_;
-    WriteMarker(p_.files, p_.commands, all_passed ? kVerified : kFailed, trap_);
-    const bool marker_failed = failures_ != failures_before_marker;
+    // Looked at before the marker write, which may create the marker: the report tells what
+    // the walk left, not what the write made of it.
+    if (!all_passed) LookAtTheFaults();
+    const MarkerWriteOutcome marker =
+        WriteMarker(p_.files, p_.commands, all_passed ? kVerified : kFailed, trap_);
     p_.console.WaitForKey();
     p_.console.End();
-    ReportFaults(all_passed, marker_failed);
+    ReportFaults(marker);
     return 0;
   }
 
@@ -101,8 +110,6 @@ class VerificationRun {
       trap_.Install([this](const RunTimeError& error) {
         status_ = FileStatus::kMissing;
         if (!cause_ && !step_.empty()) cause_ = Cause{error, step_, walk_entry_};
-        last_error_ = error.what();
-        ++failures_;
       });
       std::unique_ptr<InputFile> file;
       walk_entry_ = entry.name;
@@ -161,41 +168,71 @@ class VerificationRun {
     Print("Please contact Brevander for a copy of the Shareware version.");
   }
 
-  // After the screen is gone: which files are at fault, in manifest order.
-  void ReportFaults(bool all_passed, bool marker_failed) {
-    if (!all_passed && stopped_at_) {
-      std::string line;
-      if (auto fault = FaultOf(p_.files, *stopped_at_)) {
-        line = *fault;
-      } else if (cause_) {
-        line = cause_->entry + ": " + std::string(cause_->step) + " (" +
-               std::to_string(cause_->error.number()) + " " + std::string(cause_->error.text()) +
-               ")";
-        if (cause_->entry != stopped_at_->name)
-          line += ", so " + stopped_at_->name + " was not tested";
-      } else {
-        line = stopped_at_->name + ": changed while it was being verified";
+  // Which files are at fault, in manifest order: the one that stopped the walk and, looked
+  // at only for the report, the files after it.
+  void LookAtTheFaults() {
+    if (!stopped_at_) return;
+    if (auto fault = FaultOf(p_.files, *stopped_at_)) {
+      report_.push_back(fault->line);
+      absent_ += fault->absent;
+    } else if (cause_) {
+      std::string line = cause_->entry + ": " + std::string(cause_->step) + " (" +
+                         std::to_string(cause_->error.number()) + " " +
+                         std::string(cause_->error.text()) + ")";
+      if (cause_->entry != stopped_at_->name) {
+        line += ", so " + stopped_at_->name + " was not tested";
       }
-      std::fprintf(p_.diagnostics, "qvverify: %s\n", line.c_str());
-      // The later files are only looked at for this report; the run is over.
-      manifest_.Restart();
-      bool past_stop = false;
-      for (;;) {
-        ManifestEntry entry = manifest_.Next();
-        if (entry.name == kEndEntryName) break;
-        if (past_stop) {
-          if (auto fault = FaultOf(p_.files, entry)) {
-            std::fprintf(p_.diagnostics, "qvverify: %s\n", fault->c_str());
-          }
-        }
-        past_stop = past_stop || entry.name == stopped_at_->name;
-      }
+      report_.push_back(line);
+    } else {
+      report_.push_back(stopped_at_->name + ": changed while it was being verified");
     }
-    if (marker_failed) {
-      std::fprintf(p_.diagnostics, "qvverify: the status byte of %s was not written (%s)\n",
-                   std::string(kMarkerName).c_str(), last_error_.c_str());
+    manifest_.Restart();
+    bool past_stop = false;
+    int entries = 0;
+    for (;;) {
+      ManifestEntry entry = manifest_.Next();
+      if (entry.name == kEndEntryName) break;
+      ++entries;
+      if (past_stop) {
+        if (auto fault = FaultOf(p_.files, entry)) {
+          report_.push_back(fault->line);
+          absent_ += fault->absent;
+        }
+      }
+      past_stop = past_stop || entry.name == stopped_at_->name;
+    }
+    none_of_the_kit_ = absent_ == entries;
+  }
+
+  // After the screen is gone, on standard error.
+  void ReportFaults(const MarkerWriteOutcome& marker) {
+    const std::string marker_name(kMarkerName);
+    if (none_of_the_kit_) {
+      // Run in the wrong directory: one line instead of one per file.
+      std::string line = "this directory holds none of the kit's files";
+      if (marker.written) {
+        line += "; a new " + marker_name + " of " + std::to_string(kStatusOffset + 1) +
+                " bytes was left here, which can be deleted";
+      }
+      Say(line);
+    } else {
+      for (const std::string& line : report_) Say(line);
+    }
+    if (!marker.written) {
+      std::string line = "the status byte of " + marker_name + " was not written";
+      if (marker.failure) line += " (" + std::string(marker.failure->what()) + ")";
+      if (marker.removed) {
+        line += "; the " + marker_name + " this run created was removed again";
+      } else if (marker.created) {
+        line += "; the " + marker_name + " this run created is left here, which can be deleted";
+      }
+      Say(line);
     }
     std::fflush(p_.diagnostics);
+  }
+
+  void Say(const std::string& line) {
+    std::fprintf(p_.diagnostics, "qvverify: %s\n", line.c_str());
   }
 
   VerifierPlatform& p_;
@@ -213,8 +250,9 @@ class VerificationRun {
   std::optional<Cause> cause_;
   std::string_view step_ = "";  // what the walk was doing with walk_entry_
   std::string walk_entry_;
-  int failures_ = 0;  // failures caught by the missing-file trap
-  std::string last_error_;
+  std::vector<std::string> report_;  // the lines on the files at fault
+  int absent_ = 0;                   // files of the manifest found absent
+  bool none_of_the_kit_ = false;     // every file of the manifest absent
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,17 @@ class VerificationRunTest : public ::testing::Test {
 
   char Status() const { return files.Get(std::string(kMarkerName)).bytes.at(kStatusOffset); }
   bool ReadOnly(const std::string& name) const { return files.Get(name).read_only; }
-  std::string Dots(int row) const { return sink.Row(row).substr(30); }
+  // Row 6 with the verification walk's dots from column 31 (the sink drops trailing blanks).
+  static std::string WalkRow(int dots) {
+    return dots == 0 ? " VERIFYING FILES. Please wait"
+                     : " VERIFYING FILES. Please wait " + std::string(dots, '.');
+  }
+  // Row 7 with the marking walk's dots from column 31.
+  static std::string MarkingRow(int dots) { return std::string(30, ' ') + std::string(dots, '.'); }
 
   void ExpectHeader() const {
     EXPECT_EQ(sink.Row(2), std::string(25, ' ') + "Quorva File Verification");
     EXPECT_EQ(sink.Row(3), std::string(25, ' ') + std::string(27, '-'));
-    EXPECT_EQ((sink.Row(6) + "  ").substr(0, 30), " VERIFYING FILES. Please wait ");
   }
   void ExpectFailureTexts(bool missing) const {
     int row = 7;
@@ -89,8 +96,8 @@ TEST_F(VerificationRunTest, SoundInstallationSucceedsAndMarksEveryFile) {
     SCOPED_TRACE(run);  // a second run over read-only files succeeds as well
     ASSERT_EQ(Run(), 0);
     ExpectHeader();
-    EXPECT_EQ(Dots(6), std::string(33, '.'));
-    EXPECT_EQ(Dots(7), std::string(33, '.'));
+    EXPECT_EQ(sink.Row(6), WalkRow(33));
+    EXPECT_EQ(sink.Row(7), MarkingRow(33));
     EXPECT_EQ(sink.Row(17), "");
     EXPECT_EQ(sink.Row(18), "            FILES OK.   VERIFICATION COMPLETE");
     EXPECT_EQ(sink.Row(19), "");
@@ -116,7 +123,7 @@ TEST_F(VerificationRunTest, FirstFileAbsentIsMissingAndMarksNothing) {
   files.Delete("lesson1.bas");
   ASSERT_EQ(Run(), 0);
   ExpectHeader();
-  EXPECT_EQ(sink.Row(6), " VERIFYING FILES. Please wait");
+  EXPECT_EQ(sink.Row(6), WalkRow(0));
   ExpectFailureTexts(/*missing=*/true);
   for (const auto& e : Entries()) EXPECT_FALSE(files.Has(e.name) && ReadOnly(e.name)) << e.name;
   EXPECT_EQ(Status(), kFailed);
@@ -126,7 +133,7 @@ TEST_F(VerificationRunTest, FirstFileAbsentIsMissingAndMarksNothing) {
 TEST_F(VerificationRunTest, FifthFileOneByteLongIsCorrupted) {
   files.Mutable("lesson4.bas").bytes += 'x';
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Dots(6), "....");
+  EXPECT_EQ(sink.Row(6), WalkRow(4));
   ExpectFailureTexts(/*missing=*/false);
   const auto entries = Entries();
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -171,15 +178,100 @@ TEST_F(VerificationRunTest, UnopenableFileCountsAsMissing) {
   }
 }
 
+TEST_F(VerificationRunTest, LengthThatCannotBeObtainedCountsAsMissing) {
+  files.Fail(FileOp::kLength, "game3.bas", ErrorCode::kDeviceIoError);
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(sink.Row(6), WalkRow(14));  // game3.bas is the 15th entry
+  ExpectFailureTexts(/*missing=*/true);
+  EXPECT_FALSE(ReadOnly("game3.bas"));
+  EXPECT_TRUE(ReadOnly("game2.bas"));
+  EXPECT_EQ(Status(), kFailed);
+  EXPECT_EQ(diagnostics.Text(),
+            "qvverify: game3.bas: its length could not be obtained (57 Device I/O error)\n");
+}
+
+TEST_F(VerificationRunTest, FileThatCannotBeLookedAtForTheReportIsSaidSo) {
+  files.Delete("game3.bas");
+  files.Fail(FileOp::kStat, "game3.bas", ErrorCode::kPermissionDenied);
+  files.Fail(FileOp::kStat, "qvmanual.txt", ErrorCode::kDeviceIoError);
+  ASSERT_EQ(Run(), 0);
+  ExpectFailureTexts(/*missing=*/true);
+  EXPECT_EQ(Status(), kFailed);
+  EXPECT_EQ(diagnostics.Text(),
+            "qvverify: game3.bas: cannot be looked at (70 Permission denied: injected: stat "
+            "game3.bas)\n"
+            "qvverify: qvmanual.txt: cannot be looked at (57 Device I/O error: injected: stat "
+            "qvmanual.txt)\n");
+}
+
+// Run where the kit is not: the screen and the new marker are as ever, the report one line.
+TEST_F(VerificationRunTest, DirectoryWithoutTheKitIsToldInOneLine) {
+  struct Case {
+    const char* what;
+    bool refused;
+    std::string said;
+  };
+  for (const Case& c : {
+           Case{"writable", false,
+                "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
+                "bytes was left here, which can be deleted\n"},
+           Case{"marker refused", true,
+                "qvverify: this directory holds none of the kit's files\n"
+                "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
+                "injected: open-random qvcon.qv_)\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    for (const auto& name : files.Names()) files.Delete(name);
+    files.ClearFaults();
+    files.Put("notes.txt", "the user's own");
+    if (c.refused) files.Fail(FileOp::kOpenRandom, "qvcon.qv_", ErrorCode::kPermissionDenied);
+    CapturedFile said;
+    Display display(ScreenMode::kText);
+    Console console(display, sink, keyboard);
+    VerifierPlatform platform{files, commands, console, screen.get(), said.get()};
+    DistributionManifest manifest;
+    ASSERT_EQ(RunVerification(platform, manifest), 0);
+    EXPECT_EQ(sink.Row(6), WalkRow(0));
+    ExpectFailureTexts(/*missing=*/true);
+    if (c.refused) {
+      EXPECT_EQ(files.Names(), std::vector<std::string>{"notes.txt"});
+    } else {
+      EXPECT_EQ(files.Get("qvcon.qv_").bytes, std::string(1344, '\0') + "n");
+    }
+    EXPECT_EQ(said.Text(), c.said);
+  }
+}
+
+TEST_F(VerificationRunTest, MarkerCreatedOnAFullDiskIsRemovedAgain) {
+  files.Delete(std::string(kMarkerName));
+  std::size_t used = 0;
+  for (const auto& name : files.Names()) used += files.Get(name).bytes.size();
+  files.SetCapacity(used + 1000);
+  const std::string said =
+      "qvverify: qvcon.qv_: missing\n"
+      "qvverify: the status byte of qvcon.qv_ was not written (61 Disk full: qvcon.qv_); the "
+      "qvcon.qv_ this run created was removed again\n";
+  // Left empty, the marker would make the next run report corrupted files.
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(Run(), 0);
+    ExpectFailureTexts(/*missing=*/true);
+    EXPECT_FALSE(files.Has(std::string(kMarkerName)));
+    EXPECT_EQ(diagnostics.Text(), run == 1 ? said : said + said);
+  }
+}
+
 TEST_F(VerificationRunTest, LostMarkerIsCreatedShortAndFailsEveryLaterRun) {
   files.Delete(std::string(kMarkerName));
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Dots(6), std::string(25, '.'));  // the 25 entries before the marker's
+  EXPECT_EQ(sink.Row(6), WalkRow(25));  // the 25 entries before the marker's
   ExpectFailureTexts(/*missing=*/true);
   const std::string created = files.Get(std::string(kMarkerName)).bytes;
   ASSERT_EQ(created.size(), 1345u);
   EXPECT_EQ(created.back(), kFailed);
   EXPECT_EQ(created.find_first_not_of('\0'), 1344u);
+  // What the walk found, not the marker the write then created.
+  EXPECT_EQ(diagnostics.Text(), "qvverify: qvcon.qv_: missing\n");
 
   ASSERT_EQ(Run(), 0);
   ExpectFailureTexts(/*missing=*/false);
@@ -193,13 +285,24 @@ TEST_F(VerificationRunTest, AttribThatCannotStartMarksTheNextFileMissing) {
   // file is opened but not length-tested, and the walk ends there.
   commands.FailToStart("attrib +r lesson2a.bas", ErrorCode::kFileNotFound);
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Dots(6), "..");
+  EXPECT_EQ(sink.Row(6), WalkRow(2));
   ExpectFailureTexts(/*missing=*/true);
-  EXPECT_EQ(files.log().back().rfind("stat", 0), 0u);  // report only looks afterwards
+  // The walk opens the next file without testing it; the report looks at the files only
+  // after the walk, and before the marker write.
+  const std::vector<std::string>& log = files.log();
   std::vector<std::string> opened;
-  for (const auto& entry : files.log())
-    if (entry.rfind("open ", 0) == 0) opened.push_back(entry.substr(5));
+  std::vector<std::size_t> stats;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].rfind("open ", 0) == 0) opened.push_back(log[i].substr(5));
+    if (log[i].rfind("stat ", 0) == 0) stats.push_back(i);
+  }
   EXPECT_EQ(opened, (std::vector<std::string>{"lesson1.bas", "lesson2a.bas", "lesson2.bas"}));
+  const auto index_of = [&](const std::string& op) {
+    return static_cast<std::size_t>(std::find(log.begin(), log.end(), op) - log.begin());
+  };
+  ASSERT_FALSE(stats.empty());
+  EXPECT_GT(stats.front(), index_of("open lesson2.bas"));
+  EXPECT_LT(stats.back(), index_of("open-random qvcon.qv_"));
   EXPECT_EQ(Status(), kFailed);
   EXPECT_EQ(diagnostics.Text(),
             "qvverify: lesson2a.bas: could not be made read-only: the attribute command did not "
@@ -209,7 +312,7 @@ TEST_F(VerificationRunTest, AttribThatCannotStartMarksTheNextFileMissing) {
 TEST_F(VerificationRunTest, AttribThatCannotStartOnTheLastFileStillSucceeds) {
   commands.FailToStart("attrib +r readme.txt", ErrorCode::kFileNotFound);
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(Dots(6), std::string(33, '.'));
+  EXPECT_EQ(sink.Row(6), WalkRow(33));
   EXPECT_EQ(Status(), kVerified);
 }
 
@@ -257,14 +360,12 @@ TEST_F(VerificationRunTest, LaterFaultsAreReportedAfterTheOneThatStoppedTheRun) 
 TEST_F(VerificationRunTest, ScreenSetUpFailureEndsWithTheFatalErrorReport) {
   sink.fail_mode_switch = ErrorCode::kIllegalFunctionCall;
   EXPECT_NE(Run(), 0);
+  // The address is two groups of four upper-case hexadecimal digits.
   const std::string report = screen.Text();
-  ASSERT_EQ(report.rfind("\nIllegal function call in module QVVERIFY at address ", 0), 0u);
-  const std::string address = report.substr(53, 9);
-  EXPECT_EQ(address.size(), 9u);
-  EXPECT_EQ(address[4], ':');
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8})
-    EXPECT_TRUE(std::isxdigit(address[i]) && !std::islower(address[i])) << address;
-  EXPECT_EQ(report.substr(62), "\nHit any key to return to system\n");
+  EXPECT_TRUE(std::regex_match(report, std::regex("\nIllegal function call in module QVVERIFY at "
+                                                  "address [0-9A-F]{4}:[0-9A-F]{4}\n"
+                                                  "Hit any key to return to system\n")))
+      << report;
   EXPECT_EQ(keyboard.reads, 1);
   EXPECT_EQ(keyboard.waits, 0);
   EXPECT_EQ(Status(), '?');
