@@ -14,6 +14,7 @@
 
 #include "common/undo_on_interrupt.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_directory.h"
 
 namespace qv {
 namespace {
@@ -118,13 +119,9 @@ TEST(UndoOnInterruptTest, GivesTheTerminalBackItsAttributes) {
 class RemoveFileTest : public ::testing::Test {
  protected:
   RemoveFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-undo-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    dir_ = pattern;
     std::filesystem::create_directory(dir_ / "kit");
     std::filesystem::create_directory(dir_ / "elsewhere");
   }
-  ~RemoveFileTest() override { std::filesystem::remove_all(dir_); }
 
   static void Write(const std::filesystem::path& path) { std::ofstream(path) << "half"; }
 
@@ -145,7 +142,8 @@ class RemoveFileTest : public ::testing::Test {
     });
   }
 
-  std::filesystem::path dir_;
+  testing::TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(RemoveFileTest, RemovesTheFileFromTheDirectoryCurrentAtTheStart) {
