@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "tools/psf_font.h"
 
@@ -23,12 +25,12 @@ int main(int argc, char** argv) {
   std::string origin;
   if (argc == 3) {
     const std::string path = argv[2];
-    std::string error;
-    font = qv::ReadPsfFont(path, error);
-    if (!font) {
-      std::fprintf(stderr, "font_embed: %s: %s\n", path.c_str(), error.c_str());
+    auto read = qv::ReadPsfFont(path);
+    if (const auto* error = std::get_if<std::string>(&read)) {
+      std::fprintf(stderr, "font_embed: %s: %s\n", path.c_str(), error->c_str());
       return 1;
     }
+    font = std::get<qv::Cp437Font>(read);
     origin = path.substr(path.find_last_of('/') + 1);
   }
   const std::string temporary = output + ".tmp";

@@ -113,8 +113,8 @@ bool ReadPsf2Table(gzFile file, std::uint32_t count, GlyphChooser& chooser) {
   return true;
 }
 
-std::optional<Cp437Font> Finish(const std::vector<Glyph8x16>& glyphs, bool has_table,
-                                const GlyphChooser& chooser) {
+Cp437Font Finish(const std::vector<Glyph8x16>& glyphs, bool has_table,
+                 const GlyphChooser& chooser) {
   if (has_table) return chooser.Pick(glyphs);
   Cp437Font font;
   for (std::size_t c = 0; c < 256 && c < glyphs.size(); ++c) font.glyphs[c] = glyphs[c];
@@ -145,17 +145,15 @@ void AppendTable(std::string& out, std::string_view name,
 
 }  // namespace
 
-std::optional<Cp437Font> ReadPsfFont(const std::string& path, std::string& error) {
+std::variant<Cp437Font, std::string> ReadPsfFont(const std::string& path) {
   // gzopen reads a file that is not compressed as it stands.
   GzFile file(gzopen(path.c_str(), "rb"));
   if (!file) {
-    error = "cannot open the file";
-    return std::nullopt;
+    return "cannot open the file";
   }
   std::uint8_t header[32];
   if (!ReadExact(file.get(), header, 4)) {
-    error = "file too short for a PSF font";
-    return std::nullopt;
+    return "file too short for a PSF font";
   }
   std::uint32_t count, width, height;
   bool has_table;
@@ -167,8 +165,7 @@ std::optional<Cp437Font> ReadPsfFont(const std::string& path, std::string& error
     has_table = (header[2] & (kPsf1ModeHasTable | kPsf1ModeHasSequences)) != 0;
   } else if (std::equal(header, header + 4, kPsf2Magic)) {
     if (!ReadExact(file.get(), header + 4, 28)) {
-      error = "PSF2 header cut short";
-      return std::nullopt;
+      return "PSF2 header cut short";
     }
     const std::uint32_t header_size = Le32(header + 8);
     has_table = (Le32(header + 12) & kPsf2HasTable) != 0;
@@ -176,22 +173,18 @@ std::optional<Cp437Font> ReadPsfFont(const std::string& path, std::string& error
     height = Le32(header + 24);
     width = Le32(header + 28);
     if (header_size < 32 || Le32(header + 20) != height * ((width + 7) / 8)) {
-      error = "PSF2 header is inconsistent";
-      return std::nullopt;
+      return "PSF2 header is inconsistent";
     }
     skip = header_size - 32;
   } else {
-    error = "not a PSF1 or PSF2 font";
-    return std::nullopt;
+    return "not a PSF1 or PSF2 font";
   }
   if (width != 8 || height != 16) {
-    error = "glyphs are " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels, not 8 x 16";
-    return std::nullopt;
+    return "glyphs are " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, not 8 x 16";
   }
   if (count == 0 || count > kMaxGlyphs) {
-    error = "implausible glyph count " + std::to_string(count);
-    return std::nullopt;
+    return "implausible glyph count " + std::to_string(count);
   }
   for (; skip > 0; --skip) {
     std::uint8_t byte;
@@ -202,8 +195,7 @@ std::optional<Cp437Font> ReadPsfFont(const std::string& path, std::string& error
   if (skip > 0 || !ReadGlyphs(file.get(), count, glyphs) ||
       (has_table && !(header[0] == kPsf1Magic[0] ? ReadPsf1Table(file.get(), count, chooser)
                                                  : ReadPsf2Table(file.get(), count, chooser)))) {
-    error = "font data cut short";
-    return std::nullopt;
+    return "font data cut short";
   }
   return Finish(glyphs, has_table, chooser);
 }

@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace qv {
 
@@ -21,9 +21,9 @@ struct Cp437Font {
 // each code of code page 437 the glyph that the font's Unicode table gives for that code's
 // character. A code whose character the font lacks gets the glyph of '?', or a blank when
 // there is none. A font without a Unicode table is taken to be in code page 437 order.
-// Returns nullopt and sets `error` (a short cause, without the path) when the file cannot
-// be read, is no PSF font, or its glyphs are not 8 x 16.
-std::optional<Cp437Font> ReadPsfFont(const std::string& path, std::string& error);
+// Returns a short cause instead (without the path) when the file cannot be read, is no PSF
+// font, or its glyphs are not 8 x 16.
+std::variant<Cp437Font, std::string> ReadPsfFont(const std::string& path);
 
 // The 8 x 8 glyph made from an 8 x 16 one: each row is the OR of a pair of rows. ORing
 // rather than picking every other row keeps one-pixel strokes of either row, so no

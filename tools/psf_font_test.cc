@@ -78,9 +78,9 @@ Bytes Psf1WithTable() {
 TEST_F(PsfFontTest, Psf1TableChoosesGlyphsAndFallsBackToQuestionMark) {
   for (bool compress : {true, false}) {
     SCOPED_TRACE(compress ? "gzip" : "plain");
-    std::string error;
-    auto font = ReadPsfFont(Write("psf1", Psf1WithTable(), compress), error);
-    ASSERT_TRUE(font) << error;
+    const auto read = ReadPsfFont(Write("psf1", Psf1WithTable(), compress));
+    ASSERT_TRUE(std::holds_alternative<Cp437Font>(read)) << std::get<std::string>(read);
+    const Cp437Font* font = &std::get<Cp437Font>(read);
     EXPECT_EQ(GlyphNumber(font->glyphs['A']), 5);
     EXPECT_EQ(GlyphNumber(font->glyphs[0xDB]), 300);  // full block, U+2588
     EXPECT_EQ(GlyphNumber(font->glyphs['?']), 7);
@@ -103,9 +103,9 @@ TEST_F(PsfFontTest, Psf2TableWithUtf8AndBlankFallback) {
   AppendGlyphs(font, 3);
   const Bytes table = {'x', 0xFF, 0xC3, 0xA9, 'e', 0xFF, 0xE2, 0x96, 0x91, 0xFE, 'a', 0xFF};
   font.insert(font.end(), table.begin(), table.end());
-  std::string error;
-  auto read = ReadPsfFont(Write("psf2", font, false), error);
-  ASSERT_TRUE(read) << error;
+  const auto result = ReadPsfFont(Write("psf2", font, false));
+  ASSERT_TRUE(std::holds_alternative<Cp437Font>(result)) << std::get<std::string>(result);
+  const Cp437Font* read = &std::get<Cp437Font>(result);
   EXPECT_EQ(GlyphNumber(read->glyphs['x']), 0);
   EXPECT_EQ(GlyphNumber(read->glyphs[0x82]), 1);  // e acute
   EXPECT_EQ(GlyphNumber(read->glyphs['e']), 1);
@@ -116,9 +116,9 @@ TEST_F(PsfFontTest, Psf2TableWithUtf8AndBlankFallback) {
 TEST_F(PsfFontTest, FontWithoutTableIsInCodePageOrder) {
   Bytes font = {0x36, 0x04, 0x00, 16};
   AppendGlyphs(font, 256);
-  std::string error;
-  auto read = ReadPsfFont(Write("plain", font, true), error);
-  ASSERT_TRUE(read) << error;
+  const auto result = ReadPsfFont(Write("plain", font, true));
+  ASSERT_TRUE(std::holds_alternative<Cp437Font>(result)) << std::get<std::string>(result);
+  const Cp437Font* read = &std::get<Cp437Font>(result);
   for (int c : {0, int{'A'}, 0xDB, 255}) EXPECT_EQ(GlyphNumber(read->glyphs[c]), c);
 }
 
@@ -140,13 +140,13 @@ TEST_F(PsfFontTest, RejectsWhatIsNoUsableFont) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    EXPECT_FALSE(ReadPsfFont(Write("bad", c.bytes, false), error));
-    EXPECT_EQ(error, c.error);
+    const auto read = ReadPsfFont(Write("bad", c.bytes, false));
+    ASSERT_TRUE(std::holds_alternative<std::string>(read));
+    EXPECT_EQ(std::get<std::string>(read), c.error);
   }
-  std::string error;
-  EXPECT_FALSE(ReadPsfFont(temp_ / "absent", error));
-  EXPECT_EQ(error, "cannot open the file");
+  const auto absent = ReadPsfFont(temp_ / "absent");
+  ASSERT_TRUE(std::holds_alternative<std::string>(absent));
+  EXPECT_EQ(std::get<std::string>(absent), "cannot open the file");
 }
 
 TEST(FoldGlyphTest, OrsPairsOfRows) {
