@@ -15,12 +15,14 @@ namespace {
 // by the missing-file trap, and in both the run goes on with the next operation.
 TEST(ResumeNextTrapTest, PhasesDecideWhatAFailureDoes) {
   std::vector<std::string> done;
+  std::vector<ErrorCode> passed_over;
   int missing = 0;
-  ResumeNextTrap trap([](const RunTimeError&) {});
+  ResumeNextTrap trap([&](const RunTimeError& e) { passed_over.push_back(e.code()); });
   trap([&] { throw RunTimeError(ErrorCode::kIllegalFunctionCall); });
   trap([&] { done.push_back("header"); });
-  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(passed_over, std::vector<ErrorCode>{ErrorCode::kIllegalFunctionCall});
 
+  // From here on a failure is the missing-file trap's alone.
   trap.Install([&](const RunTimeError& e) {
     EXPECT_EQ(e.code(), ErrorCode::kFileNotFound);
     ++missing;
@@ -31,6 +33,7 @@ TEST(ResumeNextTrapTest, PhasesDecideWhatAFailureDoes) {
   });
   trap([&] { done.push_back("close"); });
   EXPECT_EQ(missing, 1);
+  EXPECT_EQ(passed_over.size(), 1u);
   EXPECT_EQ(done, (std::vector<std::string>{"header", "close"}));
 }
 

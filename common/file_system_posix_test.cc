@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "common/file_system.h"
 #include "common/marker_file.h"
 #include "common/run_time_error.h"
+#include "tests/support/unprivileged_child.h"
 
 namespace qv {
 namespace {
@@ -138,6 +140,39 @@ TEST_F(PosixFilesTest, CreateNewRefusesATakenNameAndRenameReplacesALink) {
   EXPECT_EQ(Read("qvsprdef.tmp"), "99\r\n");
   EXPECT_EQ(Read("precious"), "keep");
   EXPECT_EQ(ErrorOf([&] { files_->Delete("qvsprdef.new"); }), 53);
+}
+
+// A file that refuses writing is opened for reading only: its byte is read, a write fails
+// with 75 and changes nothing. Root is refused nothing, so the refused part runs in a child
+// without root's privileges, which first makes sure that the refusal is real.
+TEST_F(PosixFilesTest, RandomAccessFallsBackToReadingOnlyWhenWritingIsRefused) {
+  const std::string marker = std::string(1344, 'x') + "V" + std::string(4799, 'y');
+  Write("qvcon.qv_", marker);
+  chmod("qvcon.qv_", 0444);
+  chmod(dir_.c_str(), 0755);
+  const std::string seen = testing::InUnprivilegedChild([&] {
+    const int fd = open("qvcon.qv_", O_RDWR);
+    if (fd >= 0 || errno != EACCES) return std::string("writing was not refused");
+    auto files = NewPosixFileSystem();
+    auto file = files->OpenRandom("qvcon.qv_", /*create=*/false);
+    char status = '?';
+    const std::size_t got = file->ReadAt(kStatusOffset, std::span<char>(&status, 1));
+    std::string said = std::to_string(got) + " " + status;
+    said += " " + std::to_string(ErrorOf([&] { file->WriteAt(kStatusOffset, "n"); }));
+    file->Close();
+    said += std::string(" ") + ReadMarker(*files);
+    // The marker write on such a file: the attribute command cannot lift the refusal of a
+    // file that is not the user's, so the write fails and is passed over.
+    auto commands = NewPosixAttribCommand();
+    ResumeNextTrap trap([](const RunTimeError&) {});
+    const MarkerWriteOutcome outcome = WriteMarker(*files, *commands, kFailed, trap);
+    said += outcome.written ? " written" : " not written";
+    if (outcome.failure) said += " " + std::to_string(outcome.failure->number());
+    return said;
+  });
+  EXPECT_EQ(seen, "1 V 75 V not written 75");
+  EXPECT_EQ(Read("qvcon.qv_"), marker);
+  EXPECT_EQ(Mode("qvcon.qv_"), 0444u);
 }
 
 }  // namespace

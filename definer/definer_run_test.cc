@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,28 @@
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
+#include "tests/support/current_directory.h"
 #include "tests/support/definer_screens.h"
+#include "tests/support/faulting_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/real_files.h"
+#include "tests/support/sprite_records.h"
+#include "tests/support/temp_directory.h"
 
 namespace qv {
 namespace {
 
 using testing::CapturingSink;
 using testing::CountingKeyboard;
+using testing::CurrentDirectory;
+using testing::FaultingFileSystem;
 using testing::FileOp;
+using testing::kBlankSmallCellLines;
+using testing::kSixteenFSmallCellLines;
 using testing::MemoryFileSystem;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 const std::vector<std::string>& kErrorScreen = qv::testing::kDefinerErrorScreen;
 
@@ -85,9 +98,7 @@ class DefinerRunTest : public ::testing::Test {
 TEST_F(DefinerRunTest, BlankSmallCellGivesTheQuotedRecord) {
   files.Put("qvchrdef.tmp", CharacterFile("1", "-1", {{"1", Rows("    ")}}));
   ASSERT_EQ(Run(), 0);
-  std::string expected = "1\r\n851985,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
-  for (int i = 0; i < 12; ++i) expected += "0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
-  EXPECT_EQ(Sprites(), expected + "99\r\n");
+  EXPECT_EQ(Sprites(), "1\r\n" + kBlankSmallCellLines + "99\r\n");
   EXPECT_FALSE(HasTemporary());
   EXPECT_EQ(keyboard.waits, 0);
   EXPECT_EQ(sink.key_waits, 0);
@@ -98,11 +109,7 @@ TEST_F(DefinerRunTest, BlankSmallCellGivesTheQuotedRecord) {
 TEST_F(DefinerRunTest, SixteenFsGiveTheQuotedValueLines) {
   files.Put("qvchrdef.tmp", CharacterFile("1", "0", {{"1", Rows(std::string(16, 'F'))}}));
   ASSERT_EQ(Run(), 0);
-  const std::string sprites = Sprites();
-  EXPECT_EQ(sprites.substr(0, sprites.find("\r\n", 3) + 2),
-            "1\r\n851985,0,0,0,2139160447,-8421121,-2130739328,2139160447,-8421121,"
-            "-2130739328,2139160447,-8421121,-2130739328\r\n");
-  EXPECT_NE(sprites.find("\r\n-2130739328,0,0,0,0,0,0,0,0,0,0,0,0\r\n"), std::string::npos);
+  EXPECT_EQ(Sprites(), "1\r\n" + kSixteenFSmallCellLines + "99\r\n");
   EXPECT_EQ(display.palette(0), (Rgb{0, 0, 0}));  // 0 sets colour 0 to colour value 0
   EXPECT_EQ(display.Pixel(16, 12), 15);           // the last shape stays on the screen
 }
@@ -113,9 +120,7 @@ TEST_F(DefinerRunTest, LoopExitsAndPassedOverRecords) {
     std::string file;
     std::string expected;
   };
-  const std::string blank_record = "0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
-  std::string one_block = "851985,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
-  for (int i = 0; i < 12; ++i) one_block += blank_record;
+  const std::string one_block(kBlankSmallCellLines);
   for (const Case& c : {
            Case{"only the sentinel", CharacterFile("1", "-1", {}), "99\r\n"},
            Case{"number above 99 ends the run after its record",
@@ -331,6 +336,78 @@ TEST_F(DefinerRunTest, TextModeWithoutShapesCompletes) {
   files.Put("qvchrdef.tmp", CharacterFile("1", "-5", {{"3", Rows("")}}));
   ASSERT_EQ(Run(ScreenMode::kText), 0);
   EXPECT_EQ(Sprites(), "99\r\n");
+}
+
+// Failures on the real file services, through the forwarding wrapper: the error screen
+// leaves the directory as the run found it but for the sprite files, which it deletes
+// unless the system refuses.
+TEST(DefinerRunOnRealFilesTest, FailuresLeaveOnlyWhatTheSystemKept) {
+  struct Case {
+    const char* what;
+    bool character_file;
+    FileOp op;
+    const char* name;
+    std::string cause;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"status byte cannot be read",
+       true,
+       FileOp::kReadAt,
+       "qvcon.qv_",
+       "57 Device I/O error while reading the status byte of qvcon.qv_",
+       {"qvchrdef.tmp", "qvcon.qv_"}},
+      {"character file cannot be read",
+       true,
+       FileOp::kRead,
+       "qvchrdef.tmp",
+       "57 Device I/O error while reading the size code from qvchrdef.tmp",
+       {"qvchrdef.tmp", "qvcon.qv_"}},
+      {"new sprite file cannot be renamed",
+       true,
+       FileOp::kRename,
+       "qvsprdef.new",
+       "57 Device I/O error while finishing qvsprdef.tmp",
+       {"qvchrdef.tmp", "qvcon.qv_"}},
+      {"old sprite file not deleted",
+       false,
+       FileOp::kDelete,
+       "qvsprdef.tmp",
+       "53 File not found while opening qvchrdef.tmp",
+       {"qvcon.qv_", "qvsprdef.tmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir kit;
+    WriteFile(kit / "qvcon.qv_", Marker('V'));
+    if (c.character_file) {
+      WriteFile(kit / "qvchrdef.tmp", CharacterFile("1", "-1", {{"1", Rows("1")}}));
+    }
+    WriteFile(kit / "qvsprdef.tmp", "old");
+    CurrentDirectory in_kit(kit.path());
+    FaultingFileSystem files(NewPosixFileSystem());
+    files.Fail(c.op, c.name, ErrorCode::kDeviceIoError);
+    Display display(ScreenMode::kSixteenColour);
+    CapturingSink sink;
+    CountingKeyboard keyboard;
+    StderrFile diagnostics;
+    Console console(display, sink, keyboard);
+    DefinerPlatform platform{files, console, diagnostics.get()};
+    ASSERT_EQ(RunDefiner(platform), 0);
+    EXPECT_EQ(sink.Row(1), kErrorScreen[0]);
+    EXPECT_EQ(keyboard.waits, 1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(kit.path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), Marker('V'));
+    if (!c.character_file) {
+      EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "old");
+    }
+    const std::string said = diagnostics.Text();
+    EXPECT_EQ(said.rfind("qvdefine: " + c.cause, 0), 0u) << said;
+  }
 }
 
 }  // namespace

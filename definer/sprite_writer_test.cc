@@ -9,12 +9,15 @@
 
 #include "common/run_time_error.h"
 #include "definer/image_block_buffer.h"
+#include "tests/support/sprite_records.h"
 #include "tests/support/string_output.h"
 
 namespace qv {
 namespace {
 
-const std::string kZeroLine = "0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+using testing::kBlankSmallCellLines;
+using testing::kSixteenFSmallCellLines;
+using testing::ZeroValueLines;
 
 std::string Repeat(const std::string& piece, int times) {
   std::string text;
@@ -39,8 +42,7 @@ std::string Record(float number, const ImageBlockBuffer& buffer, int* writes = n
 
 TEST(SpriteWriterTest, BlankSmallCell) {
   int writes = 0;
-  EXPECT_EQ(Record(1.0f, BlankSmallCell(), &writes),
-            "1\r\n851985,0,0,0,0,0,0,0,0,0,0,0,0\r\n" + Repeat(kZeroLine, 12));
+  EXPECT_EQ(Record(1.0f, BlankSmallCell(), &writes), "1\r\n" + kBlankSmallCellLines);
   EXPECT_EQ(writes, 1);
 }
 
@@ -56,28 +58,7 @@ TEST(SpriteWriterTest, SixteenFSmallCell) {
       buffer[at + 2] = 0x80;
     }
   }
-  // Values 4 to 39 repeat these three.
-  const std::vector<std::string> pattern = {"2139160447", "-8421121", "-2130739328"};
-  auto value = [&](int k) -> std::string {
-    if (k == 0) return "851985";
-    if (k >= 4 && k <= 39) return pattern[static_cast<std::size_t>(k - 4) % 3];
-    return "0";
-  };
-  std::string lines;
-  for (int j = 0; j < 13; ++j) {
-    for (int m = 0; m < 13; ++m) lines += value(13 * j + m) + (m < 12 ? "," : "\r\n");
-  }
-  const std::string line0 =
-      "851985,0,0,0,2139160447,-8421121,-2130739328,2139160447,-8421121,-2130739328,"
-      "2139160447,-8421121,-2130739328\r\n";
-  const std::string line3 = "-2130739328,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
-  ASSERT_EQ(lines.substr(0, line0.size()), line0);
-
-  const std::string record = Record(1.0f, buffer);
-  EXPECT_EQ(record, "1\r\n" + lines);
-  EXPECT_EQ(record.substr(3, line0.size()), line0);
-  const std::string tail = line3 + Repeat(kZeroLine, 9);
-  EXPECT_EQ(record.substr(record.size() - tail.size()), tail);
+  EXPECT_EQ(Record(1.0f, buffer), "1\r\n" + kSixteenFSmallCellLines);
 }
 
 TEST(SpriteWriterTest, ValuesAreSignedLittleEndian) {
@@ -88,9 +69,8 @@ TEST(SpriteWriterTest, ValuesAreSignedLittleEndian) {
   for (std::size_t k = 0; k < groups.size(); ++k) {
     for (std::size_t b = 0; b < 4; ++b) buffer[4 * k + b] = groups[k][b];
   }
-  EXPECT_EQ(
-      Record(2.0f, buffer),
-      "2\r\n2147483647,-1,-2147483648,1,256,16777216,0,0,0,0,0,0,0\r\n" + Repeat(kZeroLine, 12));
+  EXPECT_EQ(Record(2.0f, buffer),
+            "2\r\n2147483647,-1,-2147483648,1,256,16777216,0,0,0,0,0,0,0\r\n" + ZeroValueLines(12));
 }
 
 // Guards the record's local buffer: the longest number and 13 lines of the longest values.

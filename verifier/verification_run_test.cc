@@ -8,21 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "common/command_interpreter.h"
 #include "common/marker_file.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
+#include "tests/support/current_directory.h"
+#include "tests/support/faulting_file_system.h"
 #include "tests/support/memory_attrib_command.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/real_files.h"
+#include "tests/support/temp_directory.h"
 
 namespace qv {
 namespace {
 
 using testing::CapturingSink;
 using testing::CountingKeyboard;
+using testing::CurrentDirectory;
+using testing::FaultingFileSystem;
 using testing::FileOp;
 using testing::MemoryAttribCommand;
 using testing::MemoryFileSystem;
+using testing::Mode;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 std::vector<ManifestEntry> Entries() {
   DistributionManifest manifest;
@@ -370,6 +381,33 @@ TEST_F(VerificationRunTest, ScreenSetUpFailureEndsWithTheFatalErrorReport) {
   EXPECT_EQ(keyboard.waits, 0);
   EXPECT_EQ(Status(), '?');
   EXPECT_TRUE(commands.lines().empty());
+}
+
+// The walk on the real file services of a kit directory, failing through the forwarding
+// wrapper where the system itself will not fail on demand.
+TEST(VerificationRunOnRealFilesTest, LengthThatCannotBeObtainedCountsAsMissing) {
+  TempDir kit;
+  for (const auto& e : Entries()) {
+    WriteFile(kit / e.name, e.name == kMarkerName ? MarkerWith('?') : std::string(e.size, 'k'));
+  }
+  CurrentDirectory in_kit(kit.path());
+  FaultingFileSystem files(NewPosixFileSystem());
+  auto commands = NewPosixAttribCommand();
+  files.Fail(FileOp::kLength, "game3.bas", ErrorCode::kDeviceIoError);
+  CapturingSink sink;
+  CountingKeyboard keyboard;
+  CapturedFile screen, diagnostics;
+  Display display(ScreenMode::kText);
+  Console console(display, sink, keyboard);
+  VerifierPlatform platform{files, *commands, console, screen.get(), diagnostics.get()};
+  DistributionManifest manifest;
+  ASSERT_EQ(RunVerification(platform, manifest), 0);
+  EXPECT_EQ(sink.Row(8), "neccessary Quorva files.");
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), MarkerWith(kFailed));
+  EXPECT_EQ(Mode(kit / "game2.bas") & 0222, 0u);
+  EXPECT_NE(Mode(kit / "game3.bas") & 0200, 0u);
+  EXPECT_EQ(diagnostics.Text(),
+            "qvverify: game3.bas: its length could not be obtained (57 Device I/O error)\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/program_runner.h"
 #include "tests/support/definer_screens.h"
+#include "tests/support/sprite_records.h"
 
 namespace qv::e2e {
 namespace {
@@ -92,8 +93,7 @@ TEST_F(DefinerE2eTest, SampleShapesGiveACompleteSpriteFile) {
 }
 
 TEST_F(DefinerE2eTest, BlankRecordAndTheLoopExits) {
-  std::string blank_block = "1\r\n851985,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
-  for (int i = 0; i < 12; ++i) blank_block += "0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  const std::string blank_block = "1\r\n" + qv::testing::kBlankSmallCellLines;
   struct Case {
     const char* what;
     std::string file;
@@ -107,7 +107,7 @@ TEST_F(DefinerE2eTest, BlankRecordAndTheLoopExits) {
                 "1\r\n-1\r\n" + Record("4", "") + Record("1", " ") + "99\r\n",
                 blank_block + "99\r\n"},
            Case{"above 99 ends the run", "1\r\n-1\r\n" + Record("100", " ") + "never read",
-                "100" + blank_block.substr(1) + "99\r\n"},
+                "100\r\n" + qv::testing::kBlankSmallCellLines + "99\r\n"},
        }) {
     SCOPED_TRACE(c.what);
     const RunResult r = Define(c.file);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real_files.h"
 #include "tests/support/temp_directory.h"
 
 namespace qv::e2e {
@@ -47,11 +48,10 @@ RunResult WaitProgram(pid_t pid);
 
 using qv::testing::TempDir;
 
-// File helpers for the tests.
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool Exists(const std::string& path);
-unsigned Mode(const std::string& path);  // permission bits
+using qv::testing::Exists;
+using qv::testing::Mode;
+using qv::testing::ReadFile;
+using qv::testing::WriteFile;
 
 // Assembles a demonstration kit in `dir` with the built programs.
 void AssembleKit(const std::string& dir);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,50 @@ TEST_F(VerifierE2eTest, FullDiskLeavesTheMarkerAsItWas) {
   EXPECT_NE(r.err.find("61 Disk full"), std::string::npos) << r.err;
 }
 
+TEST_F(VerifierE2eTest, MarkerCreatedOnAFullDiskIsRemovedAgain) {
+  chmod((kit / "qvcon.qv_").c_str(), 0644);
+  unlink((kit / "qvcon.qv_").c_str());
+  // The screen as text on standard output: a snapshot would not fit either.
+  RunOptions limited = Env("QV_DISPLAY=plain");
+  limited.file_size_limit = 1000;  // room for no status byte at offset 1344
+  RunResult r = RunProgram(VerifierBinary(), kit.path(), limited);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.out.find("\nneccessary Quorva files.\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(Exists(kit / "qvcon.qv_"));
+  EXPECT_EQ(r.err.rfind("qvverify: qvcon.qv_: missing\n"
+                        "qvverify: the status byte of qvcon.qv_ was not written (61 Disk full",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find("; the qvcon.qv_ this run created was removed again\n"), std::string::npos)
+      << r.err;
+  // With room again, the marker is still missing, not corrupted: the write creates it.
+  r = Verify();
+  EXPECT_EQ(Row(8), "neccessary Quorva files.");
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), std::string(1344, '\0') + "n");
+  EXPECT_EQ(r.err, "qvverify: qvcon.qv_: missing\n");
+}
+
+// Run where the kit is not: the screen and the marker are as in any run with the first file
+// missing, and standard error says in one line what happened and what was left.
+TEST_F(VerifierE2eTest, DirectoryWithoutTheKitIsToldInOneLine) {
+  for (const auto& name : kManifestOrder) {
+    chmod((kit / name).c_str(), 0644);
+    unlink((kit / name).c_str());
+  }
+  WriteFile(kit / "notes.txt", "the user's own");
+  const RunResult r = Verify();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Row(6), " VERIFYING FILES. Please wait");
+  EXPECT_EQ(Row(7), "We're sorry but the Shareware disk you received did not contain all the");
+  EXPECT_EQ(Row(8), "neccessary Quorva files.");
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), std::string(1344, '\0') + "n");
+  EXPECT_EQ(ReadFile(kit / "notes.txt"), "the user's own");
+  EXPECT_EQ(r.err,
+            "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
+            "bytes was left here, which can be deleted\n");
+}
+
 TEST(VerifierE2eSettingsTest, PlainDisplayPrintsTheOutcomeOnce) {
   TempDir kit;
   AssembleKit(kit.path());
@@ -214,8 +259,10 @@ TEST(VerifierE2eSettingsTest, TerminalViewWithoutATerminalEndsInTheFatalErrorRep
   const RunResult r = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=terminal"));
   EXPECT_NE(r.exit_status, 0);
   EXPECT_EQ(r.signal, 0);
-  ASSERT_EQ(r.out.rfind("\nIllegal function call in module QVVERIFY at address ", 0), 0u) << r.out;
-  EXPECT_EQ(r.out.substr(62), "\nHit any key to return to system\n");
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("\nIllegal function call in module QVVERIFY at "
+                                                 "address [0-9A-F]{4}:[0-9A-F]{4}\n"
+                                                 "Hit any key to return to system\n")))
+      << r.out;
   EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), marker);
   EXPECT_TRUE((Mode(kit / "lesson1.bas") & 0200) != 0);
   // The same address in every run of the same build.
@@ -230,13 +277,16 @@ TEST(VerifierE2eSettingsTest, UnknownSettingsAreNamed) {
     const char* setting;
     const char* said;
   };
+  const std::string shipped = ReadFile(kit / "qvcon.qv_");
   for (const Case& c :
        {Case{"QV_SCREEN_MODE=7", "QV_SCREEN_MODE"}, Case{"QV_DISPLAY=window", "QV_DISPLAY"}}) {
     SCOPED_TRACE(c.setting);
     const RunResult r = RunProgram(VerifierBinary(), kit.path(), Env(c.setting));
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    EXPECT_NE(ReadFile(kit / "qvcon.qv_").at(1344), 'n');  // nothing ran
+    // Nothing ran: a run that went ahead would write "V" or "n" and mark the files.
+    EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), shipped);
+    EXPECT_NE(Mode(kit / "lesson1.bas") & 0200, 0u);
   }
 }
 
