@@ -66,21 +66,80 @@ int Nearest256(TerminalColour colour) {
   return 16 + 36 * r + 6 * g + b;
 }
 
-// What one terminal cell shows: a character and two colour numbers of the display.
+// What one terminal cell shows: a character and two colour numbers.
 struct Shown {
   char32_t glyph;
   int foreground;  // unused for a blank
   int background;
 };
 
+// A cell that shows two pixels, the top one and the one below it, by their colour numbers;
+// colour number 0 is the background.
+Shown HalfBlocks(int top, int bottom, ColourDepth depth) {
+  if (top == 0 && bottom == 0) return {U' ', 0, 0};
+  if (top == 0) return {kLowerHalf, bottom, 0};
+  if (bottom == 0) return {kUpperHalf, top, 0};
+  // Without colour two different halves can only show as both set.
+  if (top == bottom || depth == ColourDepth::kNone) return {kFullBlock, top, 0};
+  return {kUpperHalf, top, bottom};
+}
+
+// Writes cells with whatever colour change each needs first, colour number n showing as
+// `colours[n]`.
+class CellWriter {
+ public:
+  CellWriter(std::vector<TerminalColour> colours, ColourDepth depth)
+      : colours_(std::move(colours)), depth_(depth) {}
+
+  ColourDepth depth() const { return depth_; }
+
+  void Append(std::string& out, const Shown& shown) {
+    if (depth_ != ColourDepth::kNone) {
+      std::string parameters;
+      // A blank shows no foreground, so it keeps whichever is set.
+      if (shown.glyph != U' ' && shown.foreground != foreground_) {
+        parameters = ColourParameters(colours_[shown.foreground], depth_, false);
+        foreground_ = shown.foreground;
+      }
+      if (shown.background != background_) {
+        if (!parameters.empty()) parameters += ';';
+        parameters += ColourParameters(colours_[shown.background], depth_, true);
+        background_ = shown.background;
+      }
+      if (!parameters.empty()) out += "\x1b[" + parameters + "m";
+    }
+    AppendUtf8(out, shown.glyph);
+  }
+
+  // Appends an attribute reset (nothing without colour) and forgets the colours set.
+  void Reset(std::string& out) {
+    if (depth_ != ColourDepth::kNone) out += "\x1b[0m";
+    foreground_ = background_ = kUnset;
+  }
+
+ private:
+  static constexpr int kUnset = -1;
+
+  std::vector<TerminalColour> colours_;
+  ColourDepth depth_;
+  int foreground_ = kUnset;
+  int background_ = kUnset;
+};
+
+std::vector<TerminalColour> PaletteColours(const Display& display) {
+  std::vector<TerminalColour> colours;
+  for (int i = 0; i < display.geometry().colours; ++i) {
+    const Rgb c = display.palette(i);
+    colours.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
+  }
+  return colours;
+}
+
 class FrameBuilder {
  public:
-  FrameBuilder(const Display& display, ColourDepth depth) : display_(display), depth_(depth) {
+  FrameBuilder(const Display& display, ColourDepth depth)
+      : display_(display), writer_(PaletteColours(display), depth) {
     const ModeGeometry& g = display.geometry();
-    for (int i = 0; i < g.colours; ++i) {
-      const Rgb c = display.palette(i);
-      colours_.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
-    }
     // A picture without text (the definer's shapes, drawn at the top left) is shown pixel
     // for pixel, two pixel rows a cell, or its small shapes would shrink to a few cells.
     fine_ = g.graphics;
@@ -109,42 +168,13 @@ class FrameBuilder {
       top = MostFrequent(x, y, g.cell_width, half);
       bottom = MostFrequent(x, y + half, g.cell_width, g.cell_height - half);
     }
-    if (top == 0 && bottom == 0) return {U' ', 0, 0};
-    if (top == 0) return {kLowerHalf, bottom, 0};
-    if (bottom == 0) return {kUpperHalf, top, 0};
-    // Without colour two different halves can only show as both set.
-    if (top == bottom || depth_ == ColourDepth::kNone) return {kFullBlock, top, 0};
-    return {kUpperHalf, top, bottom};
+    return HalfBlocks(top, bottom, writer_.depth());
   }
 
-  // Appends the cell, with whatever colour change it needs first.
-  void Append(std::string& out, const Shown& shown) {
-    if (depth_ != ColourDepth::kNone) {
-      std::string parameters;
-      // A blank shows no foreground, so it keeps whichever is set.
-      if (shown.glyph != U' ' && shown.foreground != foreground_) {
-        parameters = ColourParameters(colours_[shown.foreground], depth_, false);
-        foreground_ = shown.foreground;
-      }
-      if (shown.background != background_) {
-        if (!parameters.empty()) parameters += ';';
-        parameters += ColourParameters(colours_[shown.background], depth_, true);
-        background_ = shown.background;
-      }
-      if (!parameters.empty()) out += "\x1b[" + parameters + "m";
-    }
-    AppendUtf8(out, shown.glyph);
-  }
-
-  // Appends an attribute reset (nothing without colour) and forgets the colours set.
-  void Reset(std::string& out) {
-    if (depth_ != ColourDepth::kNone) out += "\x1b[0m";
-    foreground_ = background_ = kUnset;
-  }
+  void Append(std::string& out, const Shown& shown) { writer_.Append(out, shown); }
+  void Reset(std::string& out) { writer_.Reset(out); }
 
  private:
-  static constexpr int kUnset = -1;
-
   int MostFrequent(int x0, int y0, int width, int height) {
     int best = 0;
     touched_.clear();
@@ -165,13 +195,10 @@ class FrameBuilder {
   }
 
   const Display& display_;
-  ColourDepth depth_;
+  CellWriter writer_;
   bool fine_ = false;  // one pixel column and two pixel rows a cell
-  std::vector<TerminalColour> colours_;
   std::array<int, 256> counts_{};
   std::vector<int> touched_;
-  int foreground_ = kUnset;
-  int background_ = kUnset;
 };
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -263,6 +290,22 @@ std::string ComposeInline(const Display& display, int columns, ColourDepth depth
     if (shows_anything) kept = out.size();
   }
   out.resize(kept);
+  return out;
+}
+
+std::string ComposePictureLines(std::span<const TerminalColour> colours, int width, int height,
+                                const std::function<int(int x, int y)>& colour_at,
+                                ColourDepth depth) {
+  CellWriter writer(std::vector<TerminalColour>(colours.begin(), colours.end()), depth);
+  std::string out;
+  for (int y = 0; y < height; y += 2) {
+    for (int x = 0; x < width; ++x) {
+      writer.Append(out,
+                    HalfBlocks(colour_at(x, y), y + 1 < height ? colour_at(x, y + 1) : 0, depth));
+    }
+    writer.Reset(out);
+    out += '\n';
+  }
   return out;
 }
 

@@ -2,7 +2,9 @@
 #define QV_COMMON_TERMINAL_FRAME_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,15 @@ std::string ComposeFrame(const Display& display, int columns, int rows, ColourDe
 // that shows anything, each cut off at `columns` and ended with the attributes reset and
 // a line feed. Without colour, trailing blanks are dropped. Empty when nothing shows.
 std::string ComposeInline(const Display& display, int columns, ColourDepth depth);
+
+// A picture that is not a display, `width` x `height` pixels of the colour numbers that
+// `colour_at` gives (each an index into `colours`, 0 the background), as lines for the
+// normal screen: each cell one pixel column and two pixel rows, drawn as ComposeInline
+// draws a picture, each line ended with the attributes reset and a line feed. Below an odd
+// last row the background shows.
+std::string ComposePictureLines(std::span<const TerminalColour> colours, int width, int height,
+                                const std::function<int(int x, int y)>& colour_at,
+                                ColourDepth depth);
 
 }  // namespace qv
 
