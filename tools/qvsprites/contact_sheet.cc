@@ -1,0 +1,166 @@
+#include "tools/qvsprites/contact_sheet.h"
+
+#include <algorithm>
+
+#include "common/bitmap_font.h"
+
+namespace qv::sprites {
+namespace {
+
+constexpr int kLabelBand = SheetLayout::kTextHeight + 4;  // a label and the space below it
+
+// The glyph row of the built-in font; without a font, a character shows as a solid block.
+std::uint8_t GlyphRow(char c, int row) {
+  if (!kFontFound) return c == ' ' ? 0x00 : 0xFF;
+  return kFont8x16[static_cast<unsigned char>(c)][row];
+}
+
+}  // namespace
+
+SheetLayout::SheetLayout(int block_width, int block_height, int scale, int columns, int shapes,
+                         std::size_t label_length, std::size_t caption_length)
+    : block_width(block_width),
+      block_height(block_height),
+      scale(scale),
+      columns(std::max(1, std::min(columns, shapes))),
+      shapes(shapes) {
+  tile_width = std::max(block_width * scale + 2, static_cast<int>(label_length) * kTextWidth);
+  tile_height = kLabelBand + block_height * scale + 2;
+  const int grid = this->columns * tile_width + (this->columns - 1) * kGap;
+  width = 2 * kMargin + std::max(grid, static_cast<int>(caption_length) * kTextWidth);
+  height = kMargin + kTextHeight + kGap + rows() * tile_height + std::max(0, rows() - 1) * kGap +
+           kMargin;
+}
+
+int SheetLayout::LabelX(int index) const { return kMargin + index % columns * (tile_width + kGap); }
+
+int SheetLayout::LabelY(int index) const {
+  return kMargin + kTextHeight + kGap + index / columns * (tile_height + kGap);
+}
+
+SheetPainter::SheetPainter(const SheetLayout& layout, std::vector<Rgb8> palette,
+                           std::string caption, RowSink emit)
+    : layout_(layout), palette_(std::move(palette)), emit_(std::move(emit)) {
+  const int top = SheetLayout::kMargin + SheetLayout::kTextHeight + SheetLayout::kGap;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(layout_.width) * top * 3);
+  for (std::size_t i = 0; i < rows.size(); i += 3) {
+    std::copy(kSheetColour.begin(), kSheetColour.end(), rows.begin() + static_cast<long>(i));
+  }
+  Text(rows, SheetLayout::kMargin, SheetLayout::kMargin, caption);
+  const std::size_t stride = static_cast<std::size_t>(layout_.width) * 3;
+  for (int y = 0; y < top; ++y) emit_({rows.data() + y * stride, stride});
+  rows_emitted_ = top;
+  band_.reserve(static_cast<std::size_t>(layout_.columns));
+}
+
+void SheetPainter::Add(const SpriteShape& shape) {
+  band_.push_back(shape);
+  if (static_cast<int>(band_.size()) == layout_.columns) PaintBand();
+}
+
+void SheetPainter::Finish() {
+  if (!band_.empty()) PaintBand();
+  EmitBlankRows(layout_.height - rows_emitted_);
+}
+
+void SheetPainter::PaintBand() {
+  const SheetLayout& l = layout_;
+  const std::size_t stride = static_cast<std::size_t>(l.width) * 3;
+  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(l.tile_height));
+  const auto put = [&](int x, int y, const Rgb8& c) {
+    std::copy(c.begin(), c.end(), rows.begin() + static_cast<long>(y * stride + x * 3));
+  };
+  for (int y = 0; y < l.tile_height; ++y) {
+    for (int x = 0; x < l.width; ++x) put(x, y, kSheetColour);
+  }
+  for (std::size_t k = 0; k < band_.size(); ++k) {
+    const SpriteShape& shape = band_[k];
+    const int index = first_of_band_ + static_cast<int>(k);
+    const int x0 = l.LabelX(index), y0 = 0;
+    Text(rows, x0, y0, shape.label);
+    const int frame_width = l.block_width * l.scale + 2,
+              frame_height = l.block_height * l.scale + 2;
+    for (int y = 0; y < frame_height; ++y) {
+      for (int x = 0; x < frame_width; ++x) {
+        const bool edge = x == 0 || y == 0 || x == frame_width - 1 || y == frame_height - 1;
+        const int px = (x - 1) / l.scale, py = (y - 1) / l.scale;
+        put(x0 + x, kLabelBand + y,
+            edge ? kFrameColour
+                 : palette_[shape.pixels[static_cast<std::size_t>(py) * shape.width + px]]);
+      }
+    }
+  }
+  for (int y = 0; y < l.tile_height; ++y) emit_({rows.data() + y * stride, stride});
+  rows_emitted_ += l.tile_height;
+  first_of_band_ += static_cast<int>(band_.size());
+  band_.clear();
+  if (first_of_band_ < l.shapes) EmitBlankRows(SheetLayout::kGap);
+}
+
+void SheetPainter::Text(std::vector<std::uint8_t>& rows, int x, int y, std::string_view text) {
+  const std::size_t stride = static_cast<std::size_t>(layout_.width) * 3;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (int dy = 0; dy < SheetLayout::kTextHeight; ++dy) {
+      const std::uint8_t bits = GlyphRow(text[i], dy);
+      for (int dx = 0; dx < SheetLayout::kTextWidth; ++dx) {
+        const int px = x + static_cast<int>(i) * SheetLayout::kTextWidth + dx;
+        if (!(bits & (0x80 >> dx)) || px >= layout_.width) continue;
+        std::copy(kInkColour.begin(), kInkColour.end(),
+                  rows.begin() + static_cast<long>((y + dy) * stride + px * 3));
+      }
+    }
+  }
+}
+
+void SheetPainter::EmitBlankRows(int count) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(layout_.width) * 3);
+  for (std::size_t i = 0; i < row.size(); i += 3) {
+    std::copy(kSheetColour.begin(), kSheetColour.end(), row.begin() + static_cast<long>(i));
+  }
+  for (int i = 0; i < count; ++i) emit_(row);
+  rows_emitted_ += count;
+}
+
+TerminalSheet::TerminalSheet(int columns, const std::vector<Rgb8>& palette, ColourDepth depth,
+                             std::string_view caption, TextSink write)
+    : columns_(std::max(columns, 1)), depth_(depth), write_(std::move(write)) {
+  colours_.push_back({kSheetColour[0], kSheetColour[1], kSheetColour[2]});
+  for (const Rgb8& c : palette) colours_.push_back({c[0], c[1], c[2]});
+  write_(std::string(caption) + "\n");
+}
+
+void TerminalSheet::Add(const SpriteShape& shape) {
+  band_.push_back(shape);
+  // One column between shapes; the line holds as many as fit, and at least one.
+  const int per_line = std::max(1, (columns_ + 1) / (shape.width + 1));
+  if (static_cast<int>(band_.size()) >= per_line) WriteBand();
+}
+
+void TerminalSheet::Finish() {
+  if (!band_.empty()) WriteBand();
+}
+
+void TerminalSheet::WriteBand() {
+  const int w = band_.front().width, h = band_.front().height;
+  std::string labels;
+  for (const SpriteShape& shape : band_) {
+    std::string label = shape.label.substr(0, static_cast<std::size_t>(w));
+    label.resize(static_cast<std::size_t>(w) + 1, ' ');
+    labels += label;
+  }
+  labels.resize(labels.find_last_not_of(' ') + 1);
+  write_("\n" + labels + "\n");
+  // Without colour only colour number 0 and the sheet show as blanks.
+  const auto colour_at = [&](int x, int y) {
+    const SpriteShape& shape = band_[static_cast<std::size_t>(x / (w + 1))];
+    const int px = x % (w + 1);
+    if (px == w) return 0;
+    const int c = shape.pixels[static_cast<std::size_t>(y) * shape.width + px];
+    return c == 0 && depth_ == ColourDepth::kNone ? 0 : c + 1;
+  };
+  const int width = static_cast<int>(band_.size()) * (w + 1) - 1;
+  write_(ComposePictureLines(colours_, width, h, colour_at, depth_));
+  band_.clear();
+}
+
+}  // namespace qv::sprites

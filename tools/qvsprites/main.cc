@@ -1,0 +1,27 @@
+// qvsprites: a contact sheet of the shapes in a sprite definition file.
+
+#include <cstdio>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/qvsprites/sheet_options.h"
+#include "tools/qvsprites/sheet_run.h"
+#include "tools/qvsprites/terminal_facts.h"
+
+int main(int argc, char** argv) {
+  using namespace qv::sprites;
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const auto parsed = ParseSheetOptions(args);
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "qvsprites: %s\nTry 'qvsprites --help'.\n", error->c_str());
+    return kSheetUsageError;
+  }
+  const SheetOptions& options = std::get<SheetOptions>(parsed);
+  if (options.help) {
+    std::fputs(kSheetUsage, stdout);
+    return kSheetDrawn;
+  }
+  const TerminalFacts facts = StandardOutputFacts();
+  return RunSheet(options, {stdout, stderr, facts.is_terminal, facts.columns, facts.depth});
+}

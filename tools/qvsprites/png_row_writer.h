@@ -1,0 +1,42 @@
+#ifndef QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_
+#define QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace qv::sprites {
+
+// Writes an 8-bit RGB PNG one pixel row at a time, so that a picture of any height never
+// has to be held whole (common/png_file.h writes a picture held in memory).
+class PngRowWriter {
+ public:
+  // Creates `path` and writes the header of a `width` x `height` picture. Throws
+  // std::runtime_error with the cause.
+  PngRowWriter(const std::string& path, int width, int height);
+  // A file that was not finished is removed.
+  ~PngRowWriter();
+  PngRowWriter(const PngRowWriter&) = delete;
+  PngRowWriter& operator=(const PngRowWriter&) = delete;
+
+  // Writes the next row, `width` x 3 bytes. Throws std::runtime_error with the cause.
+  void WriteRow(std::span<const std::uint8_t> rgb);
+  // Ends the picture after its last row and closes the file. Throws std::runtime_error.
+  void Finish();
+
+ private:
+  void Close();
+  [[noreturn]] void Fail();
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  void* png_ = nullptr;   // png_structp
+  void* info_ = nullptr;  // png_infop
+  std::string error_;
+  bool finished_ = false;
+};
+
+}  // namespace qv::sprites
+
+#endif  // QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_

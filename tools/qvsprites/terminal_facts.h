@@ -1,0 +1,19 @@
+#ifndef QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
+#define QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
+
+#include "common/terminal_frame.h"
+
+namespace qv::sprites {
+
+// What qvsprites needs to know of its standard output.
+struct TerminalFacts {
+  bool is_terminal = false;
+  int columns = 80;                           // the terminal's width; else COLUMNS, else 80
+  ColourDepth depth = ColourDepth::kSixteen;  // from NO_COLOR, TERM and COLORTERM
+};
+
+TerminalFacts StandardOutputFacts();
+
+}  // namespace qv::sprites
+
+#endif  // QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
