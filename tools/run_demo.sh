@@ -9,7 +9,7 @@ tools/install_dependencies.sh
 build=$(mkdir -p "${QV_BUILD_DIR:-build}" && cd "${QV_BUILD_DIR:-build}" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target qvverify qvdefine stamp sprite_preview >/dev/null
+cmake --build "$build" -j "$jobs" --target qvverify qvdefine stamp qvsprites >/dev/null
 cmake --build "$build" --target kit >/dev/null
 
 kit=$build/kit
@@ -30,8 +30,9 @@ cp "$root/tools/demo/shapes_small.chr" qvchrdef.tmp
 QV_SNAPSHOT=$shots/define-small ./qvdefine
 [ -f qvsprdef.tmp ] || { echo "qvdefine did not define the small shapes" >&2; exit 1; }
 
-"$build/bin/sprite_preview" qvsprdef.tmp "$shots/shapes-small.png" 787458
-"$build/bin/sprite_preview" "$shots/qvsprdef-large.tmp" "$shots/shapes-large.png" 787458
+# Contact sheets of both sprite files, decoded back; the small shapes' also on the terminal.
+"$build/bin/qvsprites" --background 787458 qvsprdef.tmp "$shots/shapes-small.png"
+"$build/bin/qvsprites" --terminal never --background 787458 "$shots/qvsprdef-large.tmp" "$shots/shapes-large.png"
 
 cat <<EOT
 
@@ -41,7 +42,7 @@ Screens, as the programs left them:
   $shots/verify.png        the verification screen
   $shots/define-small.png  qvdefine's display after the small shapes
   $shots/define-large.png  qvdefine's display after the large rocket
-Shapes read back from the sprite files, enlarged:
+Contact sheets of the sprite files (build/bin/qvsprites), the shapes read back and enlarged:
   $shots/shapes-small.png
   $shots/shapes-large.png
 EOT

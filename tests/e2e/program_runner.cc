@@ -54,6 +54,7 @@ namespace {
     args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   }
   args.push_back(binary);
+  args.insert(args.end(), o.args.begin(), o.args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

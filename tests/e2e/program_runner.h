@@ -19,6 +19,7 @@ struct RunOptions {
   bool unprivileged = false;            // run as user and group 65534 (through setpriv as root)
   std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes
   std::string input;                    // standard input; empty means /dev/null
+  std::vector<std::string> args;        // the arguments after the program's name
 };
 
 // Options with one more environment setting.

@@ -1,0 +1,184 @@
+// qvsprites run for real on sprite files that the real qvdefine wrote in a verified kit.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "common/display.h"
+#include "common/view_support.h"
+#include "tests/e2e/program_runner.h"
+#include "tools/qvsprites/contact_sheet.h"
+
+namespace qv::e2e {
+namespace {
+
+using sprites::Rgb8;
+using sprites::SheetLayout;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  Rgb8 At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+  }
+};
+
+Picture ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) picture = {};
+  return picture;
+}
+
+// The colour digit that shape `shape` has at pixel (x, y), x and y counted from 1.
+int Digit(int shape, int x, int y) { return shape == 0 ? (x + 2 * y) % 16 : 12; }
+
+std::string Shapes(int count) {
+  std::string text = "1\r\n787458\r\n";
+  for (int s = 0; s < count; ++s) {
+    text += std::to_string(s + 7) + "\r\n";
+    for (int y = 1; y <= 12; ++y) {
+      std::string row;
+      for (int x = 1; x <= 16; ++x) row += "0123456789ABCDEF"[Digit(s, x, y)];
+      text += "\"" + row + "\"\r\n";
+    }
+  }
+  return text + "99\r\n";
+}
+
+class QvspritesE2eTest : public ::testing::Test {
+ protected:
+  QvspritesE2eTest() {
+    AssembleKit(kit.path());
+    RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=none"));
+  }
+
+  // Defines two shapes with qvdefine in the display mode `mode`.
+  void Define(const char* mode) {
+    WriteFile(kit / "qvchrdef.tmp", Shapes(2));
+    RunOptions options = Env("QV_DISPLAY=none");
+    options.env.push_back(std::string("QV_SCREEN_MODE=") + mode);
+    const RunResult r = RunProgram(DefinerBinary(), kit.path(), options);
+    ASSERT_EQ(r.err, "");
+    ASSERT_TRUE(Exists(kit / "qvsprdef.tmp"));
+  }
+
+  RunResult Sheet(std::vector<std::string> args, RunOptions options = {}) {
+    options.args = std::move(args);
+    return RunProgram(QV_SPRITES_BIN, kit.path(), options);
+  }
+
+  TempDir kit;
+};
+
+TEST_F(QvspritesE2eTest, SheetShowsEveryShapeEnlargedInThePalettesColours) {
+  for (const char* mode : {"12", "13", "11"}) {
+    SCOPED_TRACE(std::string("mode ") + mode);
+    Define(mode);
+    const RunResult r = Sheet({"--mode", mode, "--background", "&HC0402", "--terminal", "never",
+                               "qvsprdef.tmp", "sheet.png"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Picture sheet = ReadPng(kit / "sheet.png");
+    const SheetLayout layout(17, 13, 8, 8, 2, 1,
+                             std::string("mode 12, small cell, 2 shapes").size());
+    ASSERT_EQ(sheet.width, layout.width);
+    ASSERT_EQ(sheet.height, layout.height);
+
+    Display display(*ParseScreenMode(mode));
+    display.SetPaletteColour(0, 0xC0402);
+    const auto colour = [&](int number) {
+      const Rgb c = display.palette(number);
+      return Rgb8{ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)};
+    };
+    const int colours = display.geometry().colours;
+    for (int s = 0; s < 2; ++s) {
+      for (int y = 0; y < 13; ++y) {
+        for (int x = 0; x < 17; ++x) {
+          const int number = x == 0 || y == 0 ? 0 : Digit(s, x, y);
+          const Rgb8 expected = colour(colours == 2 ? number != 0 : number);
+          for (int corner : {0, 7}) {  // every sheet pixel of the enlarged pixel
+            ASSERT_EQ(
+                sheet.At(layout.ShapeX(s) + x * 8 + corner, layout.ShapeY(s) + y * 8 + corner),
+                expected)
+                << "shape " << s << " pixel " << x << "," << y;
+          }
+        }
+      }
+      // The label stands above the shape, in ink on the sheet.
+      int ink = 0;
+      for (int y = 0; y < SheetLayout::kTextHeight; ++y) {
+        for (int x = 0; x < SheetLayout::kTextWidth; ++x) {
+          const Rgb8 p = sheet.At(layout.LabelX(s) + x, layout.LabelY(s) + y);
+          ink += p == sprites::kInkColour;
+          EXPECT_TRUE(p == sprites::kInkColour || p == sprites::kSheetColour);
+        }
+      }
+      EXPECT_GT(ink, 10) << "label of shape " << s;
+    }
+  }
+}
+
+TEST_F(QvspritesE2eTest, MalformedOrMismatchedFileIsRefusedWithItsLine) {
+  Define("13");
+  std::string sprites = ReadFile(kit / "qvsprdef.tmp");
+  WriteFile(kit / "cut.tmp", sprites.substr(0, sprites.size() - 4));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {"mode 13 file read as mode 12",
+       {"qvsprdef.tmp", "sheet.png"},
+       "qvsprites: qvsprdef.tmp: line 2: the block's width field 136 and height field 13 are not "
+       "a cell of mode 12 (small cell: 17 and 13, large cell: 33 and 31)\n"},
+      {"terminator missing",
+       {"-m", "13", "cut.tmp", "sheet.png"},
+       "qvsprites: cut.tmp: line 29: the file ends before its terminator line \"99\"\n"},
+      {"no such file",
+       {"-m13", "none.tmp", "sheet.png"},
+       "qvsprites: none.tmp: No such file or directory\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = Sheet(c.args);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists(kit / "sheet.png"));
+  }
+  const RunResult usage = Sheet({"--mode", "3", "qvsprdef.tmp", "sheet.png"});
+  EXPECT_EQ(usage.exit_status, 2);
+  EXPECT_EQ(usage.err, "qvsprites: --mode: '3' is not 11, 12 or 13\nTry 'qvsprites --help'.\n");
+}
+
+TEST_F(QvspritesE2eTest, TerminalSheetShowsLabelsAndShapesPixelForPixel) {
+  Define("12");
+  const RunResult r = Sheet({"--terminal", "always", "qvsprdef.tmp"}, Env("NO_COLOR=1"));
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  // The caption, a blank line, the labels, and 13 pixel rows in 7 lines.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+    lines.push_back(r.out.substr(at, r.out.find('\n', at) - at));
+  }
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "mode 12, small cell, 2 shapes");
+  EXPECT_EQ(lines[2], "7                 8");
+  // Shape 8 is colour 12 from (1, 1) on: its first line shows pixel row 1 as lower halves.
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 16 * 3), [] {
+    std::string halves;
+    for (int i = 0; i < 16; ++i) halves += "\u2584";
+    return halves;
+  }());
+}
+
+}  // namespace
+}  // namespace qv::e2e
