@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/display.h"
-#include "common/view_support.h"
+#include "common/vga_palette.h"
 #include "tests/e2e/program_runner.h"
 #include "tools/qvsprites/contact_sheet.h"
 

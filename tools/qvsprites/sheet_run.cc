@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/run_time_error.h"
-#include "common/view_support.h"
+#include "common/vga_palette.h"
 #include "tools/qvsprites/contact_sheet.h"
 #include "tools/qvsprites/png_row_writer.h"
 #include "tools/qvsprites/sprite_file_reader.h"
