@@ -16,6 +16,8 @@
 #include "common/file_system.h"
 #include "common/marker_file.h"
 #include "common/run_time_error.h"
+#include "tests/support/current_directory.h"
+#include "tests/support/temp_directory.h"
 #include "tests/support/unprivileged_child.h"
 
 namespace qv {
@@ -23,18 +25,7 @@ namespace {
 
 class PosixFilesTest : public ::testing::Test {
  protected:
-  PosixFilesTest() {
-    char pattern[] = "/tmp/qv-files-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    files_ = NewPosixFileSystem();
-    commands_ = NewPosixAttribCommand();
-  }
-  ~PosixFilesTest() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  PosixFilesTest() : files_(NewPosixFileSystem()), commands_(NewPosixAttribCommand()) {}
 
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -58,8 +49,9 @@ class PosixFilesTest : public ::testing::Test {
     return 0;
   }
 
-  std::string dir_;
-  std::filesystem::path old_;
+  testing::TempDir temp_;
+  const std::string dir_ = temp_.path();
+  testing::CurrentDirectory in_dir_{dir_};
   std::unique_ptr<FileSystem> files_;
   std::unique_ptr<CommandInterpreter> commands_;
 };
@@ -115,13 +107,13 @@ TEST_F(PosixFilesTest, AttribTakesAndGivesBackWriteBitsNeverThroughALink) {
   commands_->Run("attrib -r game1.bas");
   EXPECT_EQ(Mode("game1.bas"), 0644u);
 
-  const std::string outside = dir_ + "-outside";
+  testing::TempDir elsewhere;
+  const std::string outside = elsewhere / "target";
   Write(outside, "keep");
   chmod(outside.c_str(), 0666);
   symlink(outside.c_str(), "qvmenu");
   commands_->Run("attrib +r qvmenu");
   EXPECT_EQ(Mode(outside), 0666u);
-  std::filesystem::remove(outside);
 
   commands_->Run("attrib +r absent");  // the command's own failure is nobody's business
   EXPECT_EQ(ErrorOf([&] { commands_->Run("format c:"); }), 53);
