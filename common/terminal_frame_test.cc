@@ -131,9 +131,11 @@ TEST_F(TerminalFrameTest, InlinePictureStopsAtTheLastRowThatShowsAnything) {
   EXPECT_EQ(ComposeInline(display_, 80, ColourDepth::kNone), "AB\u2580\n\u2584\u2588\n");
   EXPECT_EQ(ComposeInline(display_, 2, ColourDepth::kNone), "AB\n\u2584\u2588\n");
   const std::string coloured = ComposeInline(display_, 80, ColourDepth::kTwoFiftySix);
-  EXPECT_EQ(coloured.substr(0, 20), "\x1b[38;5;231;48;5;16mA");
+  EXPECT_EQ(coloured.rfind("\x1b[38;5;231;48;5;16mA", 0), 0u) << coloured;
   EXPECT_EQ(std::count(coloured.begin(), coloured.end(), '\n'), 2);
-  EXPECT_EQ(coloured.substr(coloured.size() - 6), " \x1b[0m\n");  // full width: background
+  const std::string ending = " \x1b[0m\n";  // full width: background to the last column
+  EXPECT_EQ(coloured.compare(coloured.size() - ending.size(), ending.size(), ending), 0)
+      << coloured;
   EXPECT_EQ(ComposeInline(Display(ScreenMode::kSixteenColour), 80, ColourDepth::kTrueColour), "");
 }
 
