@@ -210,7 +210,7 @@ class VerificationRun {
     if (none_of_the_kit_) {
       // Run in the wrong directory: one line instead of one per file.
       std::string line = "this directory holds none of the kit's files";
-      if (marker.written) {
+      if (marker.created && marker.written) {
         line += "; a new " + marker_name + " of " + std::to_string(kStatusOffset + 1) +
                 " bytes was left here, which can be deleted";
       }
