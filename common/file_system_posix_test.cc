@@ -153,11 +153,13 @@ TEST_F(PosixFilesTest, RandomAccessFallsBackToReadingOnlyWhenWritingIsRefused) {
     said += " " + std::to_string(ErrorOf([&] { file->WriteAt(kStatusOffset, "n"); }));
     file->Close();
     said += std::string(" ") + ReadMarker(*files);
-    // The marker write on such a file: the attribute command cannot lift the refusal of a
-    // file that is not the user's, so the write fails and is passed over.
-    auto commands = NewPosixAttribCommand();
+    // The marker write on such a file, with an attribute command that lifts nothing: the
+    // write fails and is passed over.
+    class NoCommand : public CommandInterpreter {
+      void Run(std::string_view) override {}
+    } commands;
     ResumeNextTrap trap([](const RunTimeError&) {});
-    const MarkerWriteOutcome outcome = WriteMarker(*files, *commands, kFailed, trap);
+    const MarkerWriteOutcome outcome = WriteMarker(*files, commands, kFailed, trap);
     said += outcome.written ? " written" : " not written";
     if (outcome.failure) said += " " + std::to_string(outcome.failure->number());
     return said;
