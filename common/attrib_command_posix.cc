@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -13,18 +14,41 @@
 namespace qv {
 namespace {
 
-// Changes the permission bits of the regular file `entry`, never through a link: the file
-// is pinned by a descriptor that cannot be a link's target, then changed through it.
-void ChangeWriteBits(const PosixDirectory& dir, const std::string& entry, bool read_only) {
-  const int fd = openat(dir.fd(), entry.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
+// The permission bits that "+r" (`read_only`) or "-r" leave: every write bit taken off, or
+// the owner's given back.
+mode_t WriteBitsChanged(mode_t mode, bool read_only) {
+  const mode_t bits = mode & 07777;
+  return read_only ? (bits & ~mode_t{0222}) : (bits | S_IWUSR);
+}
+
+// Changes the permission bits of the regular file that `name` stands for, never through a
+// link. An entry that is no regular file, or already as asked, is only looked at; any other
+// is pinned by a descriptor, checked to be the entry looked at, and changed through it. The
+// open cannot follow a link nor wait for a FIFO.
+void ChangeWriteBits(PosixDirectory& dir, std::string_view name, bool read_only) {
+  std::string entry;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const mode_t mode =
-        read_only ? (st.st_mode & 07777 & ~mode_t{0222}) : ((st.st_mode & 07777) | S_IWUSR);
-    // An O_PATH descriptor takes no fchmod; its /proc name reaches the same inode.
-    const std::string via_proc = "/proc/self/fd/" + std::to_string(fd);
-    chmod(via_proc.c_str(), mode);
+  if (dir.OnEntry(name, entry,
+                  [&](const char* n) { return fstatat(dir.fd(), n, &st, AT_SYMLINK_NOFOLLOW); }) !=
+          0 ||
+      !S_ISREG(st.st_mode) || WriteBitsChanged(st.st_mode, read_only) == (st.st_mode & 07777)) {
+    return;
+  }
+  const int fd =
+      openat(dir.fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A file that its owner may not read cannot be pinned: it is changed by name, with the
+    // one call that never follows a link (a system without it refuses; the file stays).
+    if (errno == EACCES) {
+      fchmodat(dir.fd(), entry.c_str(), WriteBitsChanged(st.st_mode, read_only),
+               AT_SYMLINK_NOFOLLOW);
+    }
+    return;
+  }
+  struct stat pinned;
+  if (fstat(fd, &pinned) == 0 && S_ISREG(pinned.st_mode) && pinned.st_ino == st.st_ino &&
+      pinned.st_dev == st.st_dev) {
+    fchmod(fd, WriteBitsChanged(pinned.st_mode, read_only));
   }
   close(fd);
 }
@@ -42,13 +66,12 @@ class PosixAttribCommand : public CommandInterpreter {
     }
     const std::string_view name = command_line.substr(10);
     // Like the DOS command, a bad name is the command's own failure, which nobody examines.
-    std::string entry;
     try {
-      entry = dir_.Resolve(name);
+      PosixDirectory::RequirePlainName(name);
     } catch (const RunTimeError&) {
       return;
     }
-    ChangeWriteBits(dir_, entry, read_only);
+    ChangeWriteBits(dir_, name, read_only);
   }
 
  private:

@@ -9,33 +9,58 @@
 #include "common/file_system.h"
 #include "common/posix_directory.h"
 #include "common/run_time_error.h"
+#include "common/write_all_posix.h"
 
 namespace qv {
 namespace {
 
+// No open ever follows a link, makes a terminal the program's own or waits for a FIFO's
+// other end: an entry that is no regular file is opened at most for the instant it takes to
+// look at it and close it again.
 constexpr int kNoFollow = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-// Refuses an existing entry that is not a regular file before anything opens it, so a
-// FIFO or a device is never opened (an open could block or have effects of its own).
-void RequireRegularIfPresent(const PosixDirectory& dir, const std::string& entry) {
-  if (auto st = dir.StatEntry(entry); st && !S_ISREG(st->st_mode)) {
-    throw RunTimeError(ErrorCode::kPathFileAccessError, entry + ": not a regular file");
-  }
+// Data written since the last start of write-back; past this much the disk is set to work,
+// so that the flush at Close finds little left to write.
+constexpr std::int64_t kWriteBackStep = 8 << 20;
+
+RunTimeError NotARegularFile(const std::string& entry) {
+  return RunTimeError(ErrorCode::kPathFileAccessError, entry + ": not a regular file");
 }
 
-// Checks the opened file itself, which closes the gap between the test above and the open.
-int RequireRegularOpen(int fd, const std::string& entry) {
+// A failed open of `entry`; the errors of a link, directory, FIFO or device under the name
+// are told as what they are.
+RunTimeError OpenError(int err, const std::string& entry) {
+  if (err == ELOOP || err == EISDIR || err == ENXIO) return NotARegularFile(entry);
+  return ErrorFromErrno(err, entry);
+}
+
+// The length of the open file `fd` of `entry`, which must be a regular file; the
+// descriptor is closed when it is not.
+std::int64_t RequireRegularOpen(int fd, const std::string& entry) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    throw RunTimeError(ErrorCode::kPathFileAccessError, entry + ": not a regular file");
+    throw NotARegularFile(entry);
   }
-  return fd;
+  return static_cast<std::int64_t>(st.st_size);
 }
+
+// Makes what `fd` holds durable. fsync alone leaves it in the drive's cache on macOS.
+int FlushToDisk(int fd) {
+#ifdef F_FULLFSYNC
+  if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+  return fsync(fd);
+}
+
+// A file system that cannot flush this kind of file, or cannot be written at all, has
+// nothing to lose by it.
+bool FlushFailed(int result) { return result != 0 && errno != EINVAL && errno != EROFS; }
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixInputFile(int fd, std::string name, std::int64_t length)
+      : fd_(fd), name_(std::move(name)), length_(length) {}
   ~PosixInputFile() override { Close(); }
 
   std::size_t Read(std::span<char> buffer) override {
@@ -47,10 +72,10 @@ class PosixInputFile : public InputFile {
     }
   }
 
+  // The length that the open found: the file was looked at then, and is not again.
   std::int64_t Length() override {
-    struct stat st;
-    if (fd_ < 0 || fstat(fd_, &st) != 0) throw ErrorFromErrno(fd_ < 0 ? EBADF : errno, name_);
-    return st.st_size;
+    if (fd_ < 0) throw ErrorFromErrno(EBADF, name_);
+    return length_;
   }
 
   void Close() override {
@@ -61,6 +86,7 @@ class PosixInputFile : public InputFile {
  private:
   int fd_;
   std::string name_;
+  std::int64_t length_;
 };
 
 class PosixOutputFile : public OutputFile {
@@ -88,7 +114,7 @@ class PosixOutputFile : public OutputFile {
     try {
       Flush();
       // The file is renamed into place by its caller; it must be on the disk first.
-      if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) throw ErrorFromErrno(errno, name_);
+      if (FlushFailed(FlushToDisk(fd))) throw ErrorFromErrno(errno, name_);
     } catch (...) {
       close(fd);
       fd_ = -1;
@@ -107,20 +133,33 @@ class PosixOutputFile : public OutputFile {
   }
 
   void WriteOut(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
+    if (const int err = WriteAll(fd_, bytes)) throw ErrorFromErrno(err, name_);
+    written_ += static_cast<std::int64_t>(bytes.size());
+    if (written_ - written_back_ >= kWriteBackStep) StartWriteBack();
+  }
+
+  // Has the system start writing the bytes written since the last call to the disk, without
+  // waiting for it. Where there is no such call the flush at Close does all the writing.
+  void StartWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (write_back_ &&
+        sync_file_range(fd_, written_back_, written_ - written_back_, SYNC_FILE_RANGE_WRITE) != 0) {
+      // A file system without it loses nothing; a failing disk is this write's failure.
+      if (errno != EINVAL && errno != ENOSYS && errno != ESPIPE && errno != EOPNOTSUPP) {
         throw ErrorFromErrno(errno, name_);
       }
-      if (n == 0) throw RunTimeError(ErrorCode::kDiskFull, name_);
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      write_back_ = false;
     }
+#endif
+    written_back_ = written_;
   }
 
   int fd_;
   std::string name_;
   std::string buffer_;
+  std::int64_t written_ = 0;       // bytes handed to the system
+  std::int64_t written_back_ = 0;  // of those, the ones whose write-back has been started
+  bool write_back_ = true;         // false once the file system has refused it
 };
 
 class PosixRandomFile : public RandomFile {
@@ -176,58 +215,75 @@ class PosixRandomFile : public RandomFile {
 class PosixFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenInput(std::string_view name) override {
-    const std::string entry = dir_.Resolve(name);
-    RequireRegularIfPresent(dir_, entry);
-    const int fd = openat(dir_.fd(), entry.c_str(), O_RDONLY | kNoFollow);
-    if (fd < 0) throw ErrorFromErrno(errno, entry);
-    return std::make_unique<PosixInputFile>(RequireRegularOpen(fd, entry), entry);
+    PosixDirectory::RequirePlainName(name);
+    std::string entry;
+    const int fd = dir_.OnEntry(
+        name, entry, [&](const char* n) { return openat(dir_.fd(), n, O_RDONLY | kNoFollow); });
+    if (fd < 0) throw OpenError(errno, entry);
+    const std::int64_t length = RequireRegularOpen(fd, entry);
+    return std::make_unique<PosixInputFile>(fd, entry, length);
   }
 
   std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override {
+    // Taken is taken in any case: an entry equal to the name ignoring case is refused too.
     const std::string entry = dir_.Resolve(name);
-    const int fd = openat(dir_.fd(), entry.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoFollow, 0666);
+    // An exclusive creation makes a new regular file or nothing, so it cannot block.
+    const int fd = openat(dir_.fd(), entry.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) throw ErrorFromErrno(errno, entry);
-    // Writes must block normally once the file is open.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<PosixOutputFile>(RequireRegularOpen(fd, entry), entry);
+    return std::make_unique<PosixOutputFile>(fd, entry);
   }
 
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
-    const std::string entry = dir_.Resolve(name);
-    RequireRegularIfPresent(dir_, entry);
-    const int flags = kNoFollow | (create ? O_CREAT : 0);
+    PosixDirectory::RequirePlainName(name);
+    std::string entry;
+    const auto open_as = [&](const char* n, int flags) {
+      return openat(dir_.fd(), n, flags | kNoFollow, 0666);
+    };
+    int fd = dir_.OnEntry(name, entry, [&](const char* n) { return open_as(n, O_RDWR); });
+    if (fd < 0 && errno == ENOENT && create) fd = open_as(entry.c_str(), O_RDWR | O_CREAT);
     bool writable = true;
-    int fd = openat(dir_.fd(), entry.c_str(), O_RDWR | flags, 0666);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
       writable = false;
-      fd = openat(dir_.fd(), entry.c_str(), O_RDONLY | (flags & ~O_CREAT));
+      fd = open_as(entry.c_str(), O_RDONLY);
     }
-    if (fd < 0) throw ErrorFromErrno(errno, entry);
-    return std::make_unique<PosixRandomFile>(RequireRegularOpen(fd, entry), entry, writable);
+    if (fd < 0) throw OpenError(errno, entry);
+    RequireRegularOpen(fd, entry);
+    return std::make_unique<PosixRandomFile>(fd, entry, writable);
   }
 
   void Delete(std::string_view name) override {
-    const std::string entry = dir_.Resolve(name);
-    if (unlinkat(dir_.fd(), entry.c_str(), 0) != 0) {
+    PosixDirectory::RequirePlainName(name);
+    std::string entry;
+    if (dir_.OnEntry(name, entry, [&](const char* n) { return unlinkat(dir_.fd(), n, 0); }) != 0) {
       throw ErrorFromErrno(errno == EISDIR ? EACCES : errno, entry);
     }
   }
 
   void Rename(std::string_view from, std::string_view to) override {
-    const std::string source = dir_.Resolve(from);
+    PosixDirectory::RequirePlainName(from);
     const std::string target = dir_.Resolve(to);
-    if (renameat(dir_.fd(), source.c_str(), dir_.fd(), target.c_str()) != 0) {
+    std::string source;
+    if (dir_.OnEntry(from, source, [&](const char* n) {
+          return renameat(dir_.fd(), n, dir_.fd(), target.c_str());
+        }) != 0) {
       throw ErrorFromErrno(errno, source + " -> " + target);
     }
     // The new name must survive a stop of the machine as well as the file's bytes.
-    fsync(dir_.fd());
+    if (FlushFailed(FlushToDisk(dir_.fd()))) throw ErrorFromErrno(errno, "the kit's directory");
   }
 
   std::optional<FileInfo> Stat(std::string_view name) override {
-    const std::string entry = dir_.Resolve(name);
-    const auto st = dir_.StatEntry(entry);
-    if (!st) return std::nullopt;
-    return FileInfo{S_ISREG(st->st_mode), static_cast<std::int64_t>(st->st_size)};
+    PosixDirectory::RequirePlainName(name);
+    std::string entry;
+    struct stat st;
+    if (dir_.OnEntry(name, entry, [&](const char* n) {
+          return fstatat(dir_.fd(), n, &st, AT_SYMLINK_NOFOLLOW);
+        }) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      throw ErrorFromErrno(errno, entry);
+    }
+    return FileInfo{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size)};
   }
 
  private:

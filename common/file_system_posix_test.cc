@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,6 +118,82 @@ TEST_F(PosixFilesTest, AttribTakesAndGivesBackWriteBitsNeverThroughALink) {
 
   commands_->Run("attrib +r absent");  // the command's own failure is nobody's business
   EXPECT_EQ(ErrorOf([&] { commands_->Run("format c:"); }), 53);
+}
+
+TEST_F(PosixFilesTest, AttribLooksAtWhatIsNoRegularFileWithoutChangingOrWaitingForIt) {
+  mkdir("adir", 0755);
+  mkfifo("afifo", 0644);  // opening it for reading would wait for a writer
+  symlink("nowhere", "dangling");
+  for (const char* name : {"adir", "afifo", "dangling"}) {
+    SCOPED_TRACE(name);
+    const unsigned before = Mode(name);
+    commands_->Run(std::string("attrib +r ") + name);
+    commands_->Run(std::string("attrib -r ") + name);
+    EXPECT_EQ(Mode(name), before);
+  }
+}
+
+// A file that its owner may not read is changed all the same, through its name alone. Root
+// reads everything, so the refusal is set up and checked in a child without root's rights.
+TEST_F(PosixFilesTest, AttribChangesAFileThatItsOwnerMayNotRead) {
+  chmod(dir_.c_str(), 0777);
+  const std::string seen = testing::InUnprivilegedChild([] {
+    const int made = open("secret.bas", O_WRONLY | O_CREAT | O_EXCL, 0000);
+    if (made < 0) return std::string("could not create");
+    close(made);
+    if (open("secret.bas", O_RDONLY) >= 0 || errno != EACCES) return std::string("read allowed");
+    auto commands = NewPosixAttribCommand();
+    commands->Run("attrib -r SECRET.BAS");
+    std::string said = std::to_string(Mode("secret.bas"));
+    commands->Run("attrib +r secret.bas");
+    return said + " " + std::to_string(Mode("secret.bas"));
+  });
+  EXPECT_EQ(seen, std::to_string(0200) + " 0");
+}
+
+// The directory is read once for names that differ in case and read again after a change:
+// each step below changes it behind the services' back, then dates the change in the past,
+// as an old kit's directory would be, so that the listing is kept between the calls.
+TEST_F(PosixFilesTest, NamesIgnoringCaseFollowEveryChangeOfTheDirectory) {
+  int age = 3600;
+  const auto change = [&](const std::function<void()>& step) {
+    step();
+    const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.c_str(), times, 0), 0);
+    ++age;  // never the date of a listing kept before
+  };
+  change([] { Write("README.TXT", "1"); });
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 1);
+  change([] { std::filesystem::rename("README.TXT", "ReadMe.Txt"); });
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 1);
+  EXPECT_TRUE(files_->Stat("README.TXT"));
+  change([] { std::filesystem::remove("ReadMe.Txt"); });
+  EXPECT_EQ(ErrorOf([&] { files_->OpenInput("readme.txt"); }), 53);
+  EXPECT_FALSE(files_->Stat("readme.txt"));
+  change([] {
+    Write("rEADME.txt", "22");
+    Write("Readme.txt", "333");
+  });
+  EXPECT_EQ(files_->OpenInput("README.TXT")->Length(), 3);  // the first in byte order
+  commands_->Run("attrib +r readme.TXT");
+  EXPECT_EQ(Mode("Readme.txt"), 0444u);
+  EXPECT_NE(Mode("rEADME.txt"), 0444u);
+}
+
+// Past a few megabytes the output is written back while the run goes on; the bytes that
+// arrive are the same, in the same order, whatever the sizes of the writes.
+TEST_F(PosixFilesTest, AnOutputOfManyMegabytesArrivesWhole) {
+  std::string expected;
+  auto out = files_->CreateNewOutput("qvsprdef.new");
+  for (int i = 0; expected.size() < (20u << 20); ++i) {
+    const std::string piece(i % 7 == 0 ? 100'000 + i : 1 + i % 997,
+                            static_cast<char>('a' + i % 26));
+    out->Write(piece);
+    expected += piece;
+  }
+  out->Close();
+  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
+  EXPECT_TRUE(Read("qvsprdef.tmp") == expected);
 }
 
 TEST_F(PosixFilesTest, CreateNewRefusesATakenNameAndRenameReplacesALink) {
