@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/ascii_case.h"
+#include "common/attrib_command_line.h"
 #include "common/command_interpreter.h"
 #include "common/posix_directory.h"
 #include "common/run_time_error.h"
@@ -56,22 +56,14 @@ void ChangeWriteBits(PosixDirectory& dir, std::string_view name, bool read_only)
 class PosixAttribCommand : public CommandInterpreter {
  public:
   void Run(std::string_view command_line) override {
-    bool read_only;
-    if (StartsWithIgnoringAsciiCase(command_line, "attrib +r ")) {
-      read_only = true;
-    } else if (StartsWithIgnoringAsciiCase(command_line, "attrib -r ")) {
-      read_only = false;
-    } else {
-      throw RunTimeError(ErrorCode::kFileNotFound, "no such command: " + std::string(command_line));
-    }
-    const std::string_view name = command_line.substr(10);
+    const AttribCommandLine command = ParseAttribCommandLine(command_line);
     // Like the DOS command, a bad name is the command's own failure, which nobody examines.
     try {
-      PosixDirectory::RequirePlainName(name);
+      PosixDirectory::RequirePlainName(command.name);
     } catch (const RunTimeError&) {
       return;
     }
-    ChangeWriteBits(dir_, name, read_only);
+    ChangeWriteBits(dir_, command.name, command.read_only);
   }
 
  private:
@@ -83,5 +75,7 @@ class PosixAttribCommand : public CommandInterpreter {
 std::unique_ptr<CommandInterpreter> NewPosixAttribCommand() {
   return std::make_unique<PosixAttribCommand>();
 }
+
+std::unique_ptr<CommandInterpreter> NewAttribCommand() { return NewPosixAttribCommand(); }
 
 }  // namespace qv

@@ -28,6 +28,13 @@ class CommandInterpreter {
 // of any other form cannot be started (53 "File not found", as a missing program).
 std::unique_ptr<CommandInterpreter> NewPosixAttribCommand();
 
+// The same on Windows: "+r" sets FILE_ATTRIBUTE_READONLY, "-r" clears it, on the entry
+// itself; a reparse point (symbolic link or junction) is never followed nor changed.
+std::unique_ptr<CommandInterpreter> NewWin32AttribCommand();
+
+// The attribute command of the system the program is built for.
+std::unique_ptr<CommandInterpreter> NewAttribCommand();
+
 }  // namespace qv
 
 #endif  // QV_COMMON_COMMAND_INTERPRETER_H_

@@ -52,9 +52,12 @@ TEST(RunTimeErrorTest, NumbersTextsAndTheSystemsErrors) {
   };
   for (const Case& c :
        {Case{ENOENT, 53, "File not found"}, Case{EACCES, 70, "Permission denied"},
-        Case{ENOSPC, 61, "Disk full"}, Case{EDQUOT, 61, "Disk full"}, Case{EFBIG, 61, "Disk full"},
-        Case{EISDIR, 75, "Path/File access error"}, Case{ELOOP, 75, "Path/File access error"},
-        Case{EMFILE, 67, "Too many files"}}) {
+        Case{ENOSPC, 61, "Disk full"},
+#ifdef EDQUOT  // not every C library has it
+        Case{EDQUOT, 61, "Disk full"},
+#endif
+        Case{EFBIG, 61, "Disk full"}, Case{EISDIR, 75, "Path/File access error"},
+        Case{ELOOP, 75, "Path/File access error"}, Case{EMFILE, 67, "Too many files"}}) {
     SCOPED_TRACE(c.err);
     const RunTimeError e = ErrorFromErrno(c.err, "qvsprdef.new");
     EXPECT_EQ(e.number(), c.number);

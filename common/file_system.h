@@ -118,6 +118,11 @@ class FileSystem {
 // The real file services of the current working directory.
 std::unique_ptr<FileSystem> NewPosixFileSystem();
 
+// The same on Windows, through the wide-character API. A name that is a device (CON, NUL,
+// COM1, ...) fails with 64, as does a drive; reparse points (symbolic links, junctions)
+// count as entries that are no regular file.
+std::unique_ptr<FileSystem> NewWin32FileSystem();
+
 }  // namespace qv
 
 #endif  // QV_COMMON_FILE_SYSTEM_H_

@@ -29,6 +29,12 @@ class Keyboard {
 // without reading.
 std::unique_ptr<Keyboard> NewPosixKeyboard(int in_fd);
 
+// The keyboard behind the Windows handle `input_handle` (standard input). On a console the
+// wait looks at the console input without reading it, so the key stays queued; a shift key
+// pressed alone counts, since the console reports it. A pipe is waited on until it has a
+// byte or is closed, without reading; a file or device never holds the wait.
+std::unique_ptr<Keyboard> NewWin32Keyboard(void* input_handle);
+
 }  // namespace qv
 
 #endif  // QV_COMMON_KEYBOARD_H_

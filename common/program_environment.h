@@ -1,7 +1,9 @@
 #ifndef QV_COMMON_PROGRAM_ENVIRONMENT_H_
 #define QV_COMMON_PROGRAM_ENVIRONMENT_H_
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -27,6 +29,15 @@ struct ProgramEnvironment {
 // display is shown. Returns the error text of the first variable whose value is not
 // accepted instead.
 std::variant<ProgramEnvironment, std::string> ReadProgramEnvironment();
+
+// The value of an environment variable, or nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// What ReadProgramEnvironment makes of the variables that `lookup` gives, for a standard
+// output that is a terminal when `out_is_terminal`: each platform's ReadProgramEnvironment
+// asks its system and hands the answers here.
+std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(
+    const EnvironmentLookup& lookup, bool out_is_terminal);
 
 }  // namespace qv
 

@@ -2,10 +2,12 @@
 #define QV_COMMON_PROGRAM_MAIN_H_
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "common/console.h"
 #include "common/file_system.h"
+#include "common/keyboard.h"
 
 namespace qv {
 
@@ -16,6 +18,13 @@ namespace qv {
 // result returned. A RunTimeError that escapes `run` (the kit's directory cannot be opened,
 // or the run lets one through) ends in the fatal error report of `program` ("QVVERIFY").
 int RunProgramMain(std::string_view program,
+                   const std::function<int(Console& console, FileSystem& files)>& run);
+
+// The platform-free part of RunProgramMain, which each platform's calls after its own
+// set-up: the settings, the display, then `run` with `keyboard` and the file services that
+// `open_files` makes, and the fatal error report.
+int RunProgramWith(std::string_view program, Keyboard& keyboard,
+                   const std::function<std::unique_ptr<FileSystem>()>& open_files,
                    const std::function<int(Console& console, FileSystem& files)>& run);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include "common/code_page_437.h"
 #include "common/display_sink.h"
 #include "common/png_file.h"
+#include "common/utf8_file.h"
 #include "common/vga_palette.h"
 
 namespace qv {
@@ -76,7 +77,7 @@ std::vector<std::uint8_t> SnapshotImage(const Display& display) {
 // Returns the cause of a failure instead of nothing, as WritePng does.
 std::variant<std::monostate, std::string> WriteText(const std::string& path,
                                                     const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenForWriting(path);
   if (!file) return std::strerror(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int write_errno = errno;
@@ -108,10 +109,10 @@ class SnapshotSink : public DisplaySink {
     const std::string temporary = path + kTemporarySuffix;
     std::variant<std::monostate, std::string> written = write(temporary);
     if (std::holds_alternative<std::monostate>(written)) {
-      if (std::rename(temporary.c_str(), path.c_str()) == 0) return;
-      written = std::strerror(errno);
+      written = RenameReplacing(temporary, path);
+      if (std::holds_alternative<std::monostate>(written)) return;
     }
-    std::remove(temporary.c_str());
+    RemoveFile(temporary);
     std::fprintf(stderr, "snapshot: cannot write %s: %s\n", path.c_str(),
                  std::get<std::string>(written).c_str());
   }

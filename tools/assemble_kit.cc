@@ -58,10 +58,14 @@ int main(int argc, char** argv) {
     fs::create_directories(kit);
     qv::DistributionManifest manifest;
     for (auto entry = manifest.Next(); entry.name != qv::kEndEntryName; entry = manifest.Next()) {
-      const fs::path target = kit / entry.name;
       if (entry.name == "qvverify" || entry.name == "qvdefine") {
-        fs::copy_file(entry.name == "qvverify" ? argv[2] : argv[3], target);
-      } else if (entry.name == qv::kMarkerName) {
+        // A program keeps its file's extension: the Windows kit lists qvverify.exe.
+        const fs::path program = entry.name == "qvverify" ? argv[2] : argv[3];
+        fs::copy_file(program, kit / (entry.name + program.extension().string()));
+        continue;
+      }
+      const fs::path target = kit / entry.name;
+      if (entry.name == qv::kMarkerName) {
         WriteFile(target, Marker());
       } else {
         WriteFile(target, StandIn(entry.name, static_cast<std::size_t>(entry.size)));

@@ -3,11 +3,14 @@
 // binary keeps its length, and the length stamped for the verifier is its own.
 //
 //   stamp_manifest VERIFIER DEFINER
+//
+// The rows stamped are those of the two files' names.
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,8 +99,11 @@ int main(int argc, char** argv) {
                  std::strerror(errno));
     return 1;
   }
-  if (!Stamp(verifier, "qvdefine", definer_length) ||
-      !Stamp(verifier, "qvverify", verifier_length)) {
+  // The rows name the program files as they are called: qvverify, or qvverify.exe on Windows.
+  const std::string verifier_name = std::filesystem::path(verifier).filename().string();
+  const std::string definer_name = std::filesystem::path(definer).filename().string();
+  if (!Stamp(verifier, definer_name, definer_length) ||
+      !Stamp(verifier, verifier_name, verifier_length)) {
     return 1;
   }
   return LengthOf(verifier) == verifier_length ? 0 : 1;

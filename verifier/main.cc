@@ -8,7 +8,7 @@
 
 int main() {
   return qv::RunProgramMain("QVVERIFY", [](qv::Console& console, qv::FileSystem& files) {
-    auto commands = qv::NewPosixAttribCommand();
+    auto commands = qv::NewAttribCommand();
     qv::VerifierPlatform platform{files, *commands, console, stdout, stderr};
     qv::DistributionManifest manifest;
     return qv::RunVerification(platform, manifest);

@@ -1,17 +1,18 @@
-#include "common/png_file.h"
-
 #include <png.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "common/png_file.h"
+#include "common/utf8_file.h"
+
 namespace qv {
 
 std::variant<std::monostate, std::string> WritePng(const std::string& path,
                                                    const std::vector<std::uint8_t>& rgb, int width,
                                                    int height) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenForWriting(path);
   if (!file) return std::strerror(errno);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -1,0 +1,29 @@
+# Cross-building the Windows programs with Debian's MinGW-w64 compilers (the "posix" thread
+# model, which std::thread and GoogleTest need):
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(QV_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${QV_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QV_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${QV_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QV_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Self-contained programs: the C++ runtime, winpthreads and libgcc linked in, no DLLs to ship.
+# Unused code dropped and no symbols kept: with the longer names "qvverify.exe" and
+# "qvdefine.exe" the manifest's size field holds six digits, so a program file must stay
+# below 1,000,000 bytes (the static runtime alone is more than that with symbols).
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s")
+
+# Tests run under Wine; 64-bit programs need Debian's wine64.
+find_program(QV_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(QV_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE})
+endif()
