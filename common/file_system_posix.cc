@@ -294,4 +294,6 @@ class PosixFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> NewPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
+std::unique_ptr<FileSystem> NewFileSystem() { return NewPosixFileSystem(); }
+
 }  // namespace qv

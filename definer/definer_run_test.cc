@@ -385,7 +385,7 @@ TEST(DefinerRunOnRealFilesTest, FailuresLeaveOnlyWhatTheSystemKept) {
     }
     WriteFile(kit / "qvsprdef.tmp", "old");
     CurrentDirectory in_kit(kit.path());
-    FaultingFileSystem files(NewPosixFileSystem());
+    FaultingFileSystem files(NewFileSystem());
     files.Fail(c.op, c.name, ErrorCode::kDeviceIoError);
     Display display(ScreenMode::kSixteenColour);
     CapturingSink sink;

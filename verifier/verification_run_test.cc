@@ -391,8 +391,8 @@ TEST(VerificationRunOnRealFilesTest, LengthThatCannotBeObtainedCountsAsMissing) 
     WriteFile(kit / e.name, e.name == kMarkerName ? MarkerWith('?') : std::string(e.size, 'k'));
   }
   CurrentDirectory in_kit(kit.path());
-  FaultingFileSystem files(NewPosixFileSystem());
-  auto commands = NewPosixAttribCommand();
+  FaultingFileSystem files(NewFileSystem());
+  auto commands = NewAttribCommand();
   files.Fail(FileOp::kLength, "game3.bas", ErrorCode::kDeviceIoError);
   CapturingSink sink;
   CountingKeyboard keyboard;

@@ -1,7 +1,6 @@
 #include "tests/support/real_files.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,15 +21,17 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// Through std::filesystem, which looks at a link itself (lstat) and works on Windows too.
 bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 unsigned Mode(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) throw std::runtime_error("no " + path);
-  return st.st_mode & 07777;
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) throw std::runtime_error("no " + path);
+  return static_cast<unsigned>(status.permissions()) & 07777;
 }
 
 }  // namespace qv::testing
