@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine: the compiler and CMake,
 # libpng and zlib, GoogleTest, the Terminus console font (for text in snapshots) and
-# setpriv (for the tests that need an ordinary user). Does nothing that is already there.
+# setpriv (for the tests that need an ordinary user), bwbasic (to run the BASIC example),
+# pandoc and groff (the man pages). Does nothing that is already there.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libgtest-dev console-setup-linux util-linux bc time)
+packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libgtest-dev console-setup-linux util-linux bc time
+  bwbasic pandoc groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
