@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/images from real runs of the programs: each screen as the
+# program's own snapshot (QV_SNAPSHOT) shows it, and a contact sheet by qvsprites. Run it
+# after a change to a screen, and commit what changed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(mkdir -p "${QV_BUILD_DIR:-$root/build}" && cd "${QV_BUILD_DIR:-$root/build}" && pwd)
+images=$root/docs/images
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target kit qvsprites >/dev/null
+
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+mkdir -p "$images"
+export QV_DISPLAY=none
+
+# A fresh copy of the demonstration kit in $work/NAME.
+kit() {
+  mkdir "$work/$1"
+  cp -R "$build/kit/." "$work/$1/"
+  cd "$work/$1"
+}
+# Runs a program of the kit, its key wait answered at once, and keeps its snapshot.
+shot() {
+  QV_SNAPSHOT=$work/shot "./$1" </dev/null >/dev/null 2>&1 || true
+  mv "$work/shot.png" "$images/$2.png"
+  rm -f "$work/shot.txt"
+}
+
+kit refused
+shot qvdefine define-refused
+shot qvverify verify-ok
+cp "$root/tools/demo/shapes_small.chr" qvchrdef.tmp
+shot qvdefine define-shapes
+"$build/bin/qvsprites" --terminal never --background 787458 qvsprdef.tmp "$images/sprite-sheet.png"
+rm qvchrdef.tmp
+shot qvdefine define-error
+
+kit missing
+rm lesson6.bas
+shot qvverify verify-missing
+
+kit corrupted
+printf x >>game2.bas
+shot qvverify verify-corrupted
+echo "Pictures made in $images"
