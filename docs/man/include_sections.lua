@@ -1,0 +1,88 @@
+-- Builds a man page from sections of the guides, so that each fact is written once.
+--
+-- A div with the attributes `include` (a guide, relative to this page's source) and
+-- `section` (the identifier of one of its headings) is replaced by that section's
+-- content: everything after the heading up to the next heading of the same or a higher
+-- level. The section's own heading is left out (the page gives its own) and its
+-- subsections become the page's level-2 headings; with `heading="keep"` the heading
+-- stays, as a level-2 heading, and the subsections go one level below it. Pictures are left out and links keep
+-- only their text, since a man page can show neither.
+
+local function directory_of(path)
+  return path:match("^(.*)/[^/]*$") or "."
+end
+
+local source_directory = directory_of(PANDOC_STATE.input_files[1] or ".")
+local guides = {}
+
+local function read_guide(name)
+  if not guides[name] then
+    local path = source_directory .. "/" .. name
+    local file = assert(io.open(path, "r"), "cannot read " .. path)
+    guides[name] = pandoc.read(file:read("a"), "markdown-smart").blocks
+    file:close()
+  end
+  return guides[name]
+end
+
+local function section_of(name, identifier, keep_heading)
+  local blocks = read_guide(name)
+  local shift = keep_heading and 2 or 1
+  local taken, level = {}, nil
+  for _, block in ipairs(blocks) do
+    if level then
+      if block.t == "Header" and block.level <= level then break end
+      if block.t == "Header" then
+        block = block:clone()
+        block.level = block.level - level + shift
+      end
+      taken[#taken + 1] = block
+    elseif block.t == "Header" and block.identifier == identifier then
+      level = block.level
+      if keep_heading then
+        local heading = block:clone()
+        heading.level = 2
+        taken[#taken + 1] = heading
+      end
+    end
+  end
+  assert(level, name .. " has no section #" .. identifier)
+  return taken
+end
+
+local plain = {
+  Image = function() return {} end,
+  Link = function(link) return link.content end,
+}
+
+local function without_empty_paragraphs(blocks)
+  local kept = {}
+  for _, block in ipairs(blocks) do
+    if not (block.t == "Para" and #block.content == 0) then kept[#kept + 1] = block end
+  end
+  return kept
+end
+
+local function include_section(div)
+  local name, identifier = div.attributes.include, div.attributes.section
+  if not name then return nil end
+  local section = section_of(name, identifier, div.attributes.heading == "keep")
+  local blocks = pandoc.Div(section):walk(plain).content
+  return without_empty_paragraphs(blocks)
+end
+
+-- The man writer gives a table's columns their share of 70 characters and adds 3
+-- between columns, which overflows the 80-column terminal's page; the shares are scaled
+-- so that columns and gaps fit 65.
+local function fit_table(table)
+  local columns = #table.colspecs
+  local scale = (65 - 3 * (columns - 1)) / 70
+  for i, spec in ipairs(table.colspecs) do
+    local width = spec[2]
+    if type(width) == "number" then table.colspecs[i] = {spec[1], width * scale} end
+  end
+  return table
+end
+
+-- Sections first, so that the tables they bring are fitted too.
+return {{Div = include_section}, {Table = fit_table}}
