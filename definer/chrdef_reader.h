@@ -9,6 +9,7 @@
 
 #include "common/file_system.h"
 #include "common/run_time_error.h"
+#include "definer/number_item.h"
 
 namespace qv {
 
@@ -91,19 +92,18 @@ class ChrDefReader {
   std::int64_t offset() const { return offset_; }
   std::int64_t items_begun() const { return items_begun_; }
 
- private:
-  struct Number;
-  static constexpr int kEnd = -1;
-
+  // Byte source of ScanNumberItem.
   int Peek();
   void Advance();
+
+ private:
   bool Refill();
   // Advances, a buffer at a time, to the next byte in `stops` or the end of the file.
   void SkipUntil(const std::array<bool, 256>& stops);
   void SkipBlanks();
   void ConsumeCrLf();
   void EndItemAfterValue();
-  Number ReadNumberItem();
+  NumberItem ReadNumberItem();
   [[noreturn]] void Fail(ErrorCode code, std::int64_t item) const;
 
   InputFile& file_;

@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kEndSentinel = 99;
 
+constexpr RecordStages kProgramStages{draw_shape, capture_cell, write_shape_record};
+
 constexpr std::string_view kGateRefusal[] = {
     "Please run program QVVERIFY.EXE ",
     "to verify files recieved ",
@@ -59,7 +61,9 @@ enum class Step {
 class DefinerRun {
  public:
   explicit DefinerRun(DefinerPlatform& platform)
-      : p_(platform), display_(platform.console.display()) {}
+      : p_(platform),
+        display_(platform.console.display()),
+        stages_(platform.stages ? *platform.stages : kProgramStages) {}
 
   int Run() {
     try {
@@ -132,12 +136,12 @@ class DefinerRun {
       }
       if (!non_empty) continue;
       step_ = Step::kDrawing;
-      draw_shape(display_, rows_, width, height);
+      stages_.draw(display_, rows_, width, height);
       p_.console.Present();
       step_ = Step::kCapture;
-      capture_cell(display_, width, height, buffer_);
+      stages_.capture(display_, width, height, buffer_);
       step_ = Step::kWriteRecord;
-      write_shape_record(*sprite_file_, character_number, buffer_);
+      stages_.write(*sprite_file_, character_number, buffer_);
     }
     step_ = Step::kTerminator;
     write_terminator_line(*sprite_file_);
@@ -246,6 +250,7 @@ class DefinerRun {
 
   DefinerPlatform& p_;
   Display& display_;
+  const RecordStages& stages_;
   std::unique_ptr<InputFile> character_file_;
   std::unique_ptr<OutputFile> sprite_file_;
   std::optional<ChrDefReader> reader_;

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/file_system.h"
+#include "definer/record_stages.h"
 
 namespace qv {
 
@@ -30,6 +31,7 @@ struct DefinerPlatform {
   Console& console;
   std::FILE* diagnostics;  // the real cause of a failure, one line after the error screen
   TemporaryFileWatcher* watcher = nullptr;
+  const RecordStages* stages = nullptr;  // nothing: the program's own
 };
 
 // The whole life of qvdefine: the marker gate, the header, the record loop and the

@@ -1,0 +1,118 @@
+#include "tests/reference/definer_differential.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "common/marker_file.h"
+#include "common/run_time_error.h"
+#include "definer/chrdef_reader.h"
+#include "definer/definer_run.h"
+#include "tests/reference/reference_chrdef_reader.h"
+#include "tests/reference/reference_record_stages.h"
+#include "tests/support/captured_file.h"
+#include "tests/support/capturing_sink.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/string_input.h"
+
+namespace qv::testing {
+namespace {
+
+std::string Bits(float value) { return std::to_string(std::bit_cast<std::uint32_t>(value)); }
+
+// The items in the order the run reads them, each as text; a failure ends the list.
+template <class Reader>
+std::string ReadAsTheRunDoes(std::string_view input, std::size_t chunk) {
+  StringInput file{std::string(input), chunk};
+  Reader reader(file);
+  std::string items;
+  try {
+    const float size_code = reader.ReadSingle();
+    items += "size " + Bits(size_code) + "\n";
+    items += "background " + std::to_string(reader.ReadLong()) + "\n";
+    const std::size_t width = size_code == 2 ? 32 : 16;
+    const int height = size_code == 2 ? 30 : 12;
+    std::string head;
+    for (float number = 0; number < 99;) {
+      number = reader.ReadSingle();
+      items += "number " + Bits(number) + "\n";
+      if (number == 99) break;
+      for (int row = 1; row <= height; ++row) {
+        items += reader.ReadString(width, head) ? "[" + head + "]\n" : "<empty>\n";
+      }
+    }
+  } catch (const RunTimeError& e) {
+    items += "error " + std::to_string(e.number()) + " [" + e.context() + "]\n";
+  }
+  return items;
+}
+
+// Everything a run leaves that someone could see; `stages` nothing for the program's own.
+std::string RunWith(const RecordStages* stages, std::string_view input, ScreenMode mode) {
+  MemoryFileSystem files;
+  std::string marker(kMarkerLength, '.');
+  marker[kStatusOffset] = 'V';
+  files.Put(std::string(kMarkerName), marker);
+  files.Put("qvchrdef.tmp", std::string(input));
+  Display display(mode);
+  CapturingSink sink;
+  CountingKeyboard keyboard;
+  CapturedFile diagnostics;
+  {
+    Console console(display, sink, keyboard);
+    DefinerPlatform platform{files, console, diagnostics.get(), nullptr, stages};
+    RunDefiner(platform);
+  }
+  std::string seen;
+  for (const char* name : {"qvsprdef.tmp", "qvsprdef.new"}) {
+    seen += name;
+    seen += files.Has(name) ? ":\n" + files.Get(name).bytes + "\n" : " absent\n";
+  }
+  seen += "stderr:\n" + diagnostics.Text();
+  seen += "key waits " + std::to_string(keyboard.waits) + "\n";
+  const ModeGeometry& g = display.geometry();
+  seen += "text:\n";
+  for (int r = 1; r <= g.rows; ++r) {
+    for (int c = 1; c <= g.columns; ++c) seen += display.Cell(r, c);
+    seen += '\n';
+  }
+  const Rgb background = display.palette(0);
+  seen += "palette 0: " + std::to_string(background.red) + " " + std::to_string(background.green) +
+          " " + std::to_string(background.blue) + "\npixels:\n";
+  for (int y = 0; y < g.height; ++y) {
+    for (int x = 0; x < g.width; ++x) seen += static_cast<char>('0' + display.Pixel(x, y) % 64);
+  }
+  return seen;
+}
+
+// Where two texts first differ, with a little of each around it.
+std::string FirstDifference(const std::string& what, const std::string& program,
+                            const std::string& reference) {
+  std::size_t at = 0;
+  while (at < program.size() && at < reference.size() && program[at] == reference[at]) ++at;
+  const std::size_t from = at < 60 ? 0 : at - 60;
+  return what + " differ at byte " + std::to_string(at) +
+         ":\n  program:   " + program.substr(from, 120) +
+         "\n  reference: " + reference.substr(from, 120);
+}
+
+}  // namespace
+
+std::string CompareDefinerPaths(std::string_view input, ScreenMode mode) {
+  const std::string expected_items = ReadAsTheRunDoes<reference::ChrDefReader>(input, 4096);
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+    const std::string items = ReadAsTheRunDoes<ChrDefReader>(input, chunk);
+    if (items != expected_items) {
+      return FirstDifference("items read " + std::to_string(chunk) + " bytes at a time", items,
+                             expected_items);
+    }
+  }
+  const std::string seen = RunWith(nullptr, input, mode);
+  const std::string expected = RunWith(&reference::kRecordStages, input, mode);
+  if (seen != expected) return FirstDifference("runs", seen, expected);
+  return "";
+}
+
+}  // namespace qv::testing
