@@ -14,6 +14,15 @@ constexpr ModeGeometry kTwoColourGeometry{true, 640, 480, 80, 30, 8, 16, 1, 1, 2
 constexpr ModeGeometry kSixteenColourGeometry{true, 640, 480, 80, 30, 8, 16, 4, 1, 16, 15, 29};
 constexpr ModeGeometry kTwoFiftySixGeometry{true, 320, 200, 40, 25, 8, 8, 1, 8, 256, 15, 24};
 
+// For a colour number, its bits 0 to 3 (one for each plane) as bit 0 of bytes 0 to 3.
+constexpr std::array<std::uint32_t, 256> kPlaneBits = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t c = 0; c < 256; ++c) {
+    for (int plane = 0; plane < 4; ++plane) table[c] |= ((c >> plane) & 1u) << (8 * plane);
+  }
+  return table;
+}();
+
 RunTimeError IllegalCall(std::string what) {
   return RunTimeError(ErrorCode::kIllegalFunctionCall, std::move(what));
 }
@@ -161,6 +170,31 @@ void Display::SetPixel(int x, int y, int colour) {
   ++generation_;
 }
 
+void Display::SetPixelRow(int x, int y, std::span<const std::uint8_t> colours) {
+  const bool any = std::find_if(colours.begin(), colours.end(),
+                                [](std::uint8_t c) { return c != kKeepPixel; }) != colours.end();
+  if (!any) return;
+  if (!geometry_->graphics) throw IllegalCall("pixel set in a text mode");
+  if (y < 0 || y >= geometry_->height) return;
+  // Only the part on the display is drawn.
+  const int first = std::max(x, 0);
+  const int last = std::min(x + static_cast<int>(colours.size()), geometry_->width);
+  if (first >= last) return;
+  std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * geometry_->width];
+  const std::uint8_t* colour = colours.data() + (first - x);
+  if (geometry_->colours == 2) {
+    for (int i = first; i < last; ++i, ++colour) {
+      if (*colour != kKeepPixel) row[i] = *colour != 0 ? 1 : 0;
+    }
+  } else {
+    const auto mask = static_cast<std::uint8_t>(geometry_->colours - 1);
+    for (int i = first; i < last; ++i, ++colour) {
+      if (*colour != kKeepPixel) row[i] = *colour & mask;
+    }
+  }
+  ++generation_;
+}
+
 std::uint8_t Display::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= geometry_->width || y >= geometry_->height) return 0;
   return pixels_[static_cast<std::size_t>(y) * geometry_->width + x];
@@ -200,20 +234,18 @@ std::size_t Display::Capture(int x1, int y1, int x2, int y2, std::span<std::uint
       at += static_cast<std::size_t>(w);
       continue;
     }
-    // Eight pixels at a time make one byte of every plane row.
+    // Eight pixels at a time make one byte of every plane row: each pixel's plane bits,
+    // spread one to a byte, are shifted in together.
     const int planes = geometry_->planes;
+    std::uint8_t* const plane_rows = out.data() + at;
     for (int i = 0; i < w; i += 8) {
-      std::uint8_t plane_byte[4] = {0, 0, 0, 0};
-      for (int k = 0; k < 8 && i + k < w; ++k) {
-        const std::uint8_t pixel = row[i + k];
-        const auto bit = static_cast<std::uint8_t>(0x80 >> k);
-        for (int plane = 0; plane < planes; ++plane) {
-          if ((pixel >> plane) & 1) plane_byte[plane] |= bit;
-        }
-      }
+      const int n = std::min(8, w - i);
+      std::uint32_t bytes = 0;
+      for (int k = 0; k < n; ++k) bytes = bytes << 1 | kPlaneBits[row[i + k]];
+      bytes <<= 8 - n;
       for (int plane = 0; plane < planes; ++plane) {
-        out[at + static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8)] =
-            plane_byte[plane];
+        plane_rows[static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8)] =
+            static_cast<std::uint8_t>(bytes >> (8 * plane));
       }
     }
     at += static_cast<std::size_t>(planes) * plane_row;

@@ -78,6 +78,13 @@ class Display {
   // Sets pixel (x, y) to colour number `colour` (masked to the mode's colours). Throws
   // RunTimeError 5 in the text mode. A pixel outside the display is ignored.
   void SetPixel(int x, int y, int colour);
+  // A colour number for SetPixelRow that leaves its pixel as it is.
+  static constexpr std::uint8_t kKeepPixel = 0xFF;
+  // Sets the pixels from (x, y) rightwards: pixel x + i to `colours[i]` as SetPixel would,
+  // or leaves it when that is kKeepPixel (so colour number 255 cannot be set this way).
+  // Throws RunTimeError 5 in the text mode when any pixel is to be set. Pixels outside the
+  // display are ignored.
+  void SetPixelRow(int x, int y, std::span<const std::uint8_t> colours);
   // The colour number at (x, y); 0 outside the display or in the text mode.
   std::uint8_t Pixel(int x, int y) const;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/file_system.h"
@@ -12,13 +13,6 @@
 #include "definer/number_item.h"
 
 namespace qv {
-
-// A string item as the definer needs it: the start of the value and whether the value is
-// empty. The rest of the value is consumed but not kept.
-struct RowString {
-  std::string head;   // the value's first `keep` characters (fewer when it is shorter)
-  bool empty = true;  // whether the whole value is empty
-};
 
 // Reads the items of qvchrdef.tmp, strictly in order, from an open file through a
 // fixed-size buffer. Every item, however long, is consumed in constant memory.
@@ -79,32 +73,32 @@ class ChrDefReader {
   // 6 "Overflow". Throws 62 when no item begins before the end of the file.
   std::int32_t ReadLong();
 
-  // The next item as a string: its first `keep` characters and whether it is empty.
-  // Throws 62 when no item begins before the end of the file; an item that the end of the
-  // file cuts short (a quoted one without its closing quote included) ends there.
-  RowString ReadString(std::size_t keep);
-  // The same into `head` (whose storage is reused); returns whether the value is not empty.
+  // The next item as a string: its first `keep` characters into `head` (whose storage is
+  // reused); returns whether the whole value is not empty. Throws 62 when no item begins
+  // before the end of the file; an item that the end of the file cuts short (a quoted one
+  // without its closing quote included) ends there.
   bool ReadString(std::size_t keep, std::string& head);
 
-  // Where the reader stands, for diagnostics: the 1-based line (lines counted by LF
-  // bytes), the bytes consumed so far, and the number of items begun so far.
-  std::int64_t line() const { return lf_count_ + 1; }
-  std::int64_t offset() const { return offset_; }
-  std::int64_t items_begun() const { return items_begun_; }
-
-  // Byte source of ScanNumberItem.
+  // Byte source of ScanNumberItem: the next byte (NUL bytes passed over), or kEndOfItems.
   int Peek();
   void Advance();
 
  private:
   bool Refill();
-  // Advances, a buffer at a time, to the next byte in `stops` or the end of the file.
-  void SkipUntil(const std::array<bool, 256>& stops);
+  // Passes over the bytes from the current one up to the first of `stops` (or the end of
+  // the buffer), counting line feeds; returns the run passed over.
+  std::string_view TakeRunUntil(const std::array<bool, 256>& stops);
+  void ReachEnd();
   void SkipBlanks();
-  void ConsumeCrLf();
   void EndItemAfterValue();
-  NumberItem ReadNumberItem();
+  bool ReadQuoted(std::size_t keep, std::string& head);
+  bool ReadUnquoted(std::size_t keep, std::string& head);
+  // Reads a number item: true with `small` set for a plain integer of at most nine
+  // digits (the engine's own numbers), else false with `n` filled.
+  bool ReadNumberItem(std::int32_t& small, NumberItem& n);
   [[noreturn]] void Fail(ErrorCode code, std::int64_t item) const;
+  // The 1-based line where the reader stands, lines counted by LF bytes.
+  std::int64_t line() const { return lf_count_ + 1; }
 
   InputFile& file_;
   std::vector<char> buffer_;
@@ -112,7 +106,6 @@ class ChrDefReader {
   std::size_t end_ = 0;
   bool at_end_ = false;
   std::int64_t lf_count_ = 0;
-  std::int64_t offset_ = 0;
   std::int64_t items_begun_ = 0;
 };
 

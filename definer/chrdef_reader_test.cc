@@ -40,8 +40,8 @@ std::vector<std::string> ReadItems(const std::string& input, const std::string& 
       } else if (op == 'L') {
         results.push_back(std::to_string(reader.ReadLong()));
       } else {
-        const RowString row = reader.ReadString(kKeepAll);
-        results.push_back(row.empty ? "<empty>" : "[" + row.head + "]");
+        std::string head;
+        results.push_back(reader.ReadString(kKeepAll, head) ? "[" + head + "]" : "<empty>");
       }
     } catch (const RunTimeError& e) {
       results.push_back("error " + std::to_string(e.number()));
@@ -262,9 +262,9 @@ TEST(ChrDefReaderTest, KeepsTheHeadAndKnowsEmptiness) {
     SCOPED_TRACE(c.name);
     qv::testing::StringInput file(c.input + ",7", 2);
     ChrDefReader reader(file);
-    const RowString row = reader.ReadString(c.keep);
-    EXPECT_EQ(row.head, c.head);
-    EXPECT_EQ(row.empty, c.empty);
+    std::string head = "left over";
+    EXPECT_EQ(reader.ReadString(c.keep, head), !c.empty);
+    EXPECT_EQ(head, c.head);
     EXPECT_EQ(reader.ReadSingle(), 7.0f);
   }
 }
@@ -275,13 +275,10 @@ TEST(ChrDefReaderTest, FailureSaysWhere) {
   reader.ReadSingle();
   reader.ReadLong();
   reader.ReadSingle();
-  EXPECT_EQ(reader.line(), 4);
-  reader.ReadString(16);
-  EXPECT_EQ(reader.line(), 6);
-  EXPECT_EQ(reader.items_begun(), 4);
-  EXPECT_EQ(reader.offset(), 20);
+  std::string head;
+  reader.ReadString(16, head);
   try {
-    reader.ReadString(16);
+    reader.ReadString(16, head);
     FAIL() << "no failure at the end of the file";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.code(), ErrorCode::kInputPastEndOfFile);
@@ -363,18 +360,23 @@ TEST(ChrDefReaderTest, VeryLongItemsAreStreamed) {
   });
   ChrDefReader reader(file);
 
-  const RowString first = reader.ReadString(16);
-  EXPECT_EQ(first.head, "AB" + std::string(14, ' '));
-  EXPECT_FALSE(first.empty);
-  const RowString second = reader.ReadString(16);
-  EXPECT_EQ(second.head, "EF");
-  EXPECT_FALSE(second.empty);
-  const RowString third = reader.ReadString(8);
-  EXPECT_EQ(third.head, "x,\r\nx,\r\n");
+  std::string head;
+  EXPECT_TRUE(reader.ReadString(16, head));
+  EXPECT_EQ(head, "AB" + std::string(14, ' '));
+  EXPECT_TRUE(reader.ReadString(16, head));
+  EXPECT_EQ(head, "EF");
+  EXPECT_TRUE(reader.ReadString(8, head));
+  EXPECT_EQ(head, "x,\r\nx,\r\n");
   EXPECT_EQ(reader.ReadSingle(), 1.0f);
   EXPECT_EQ(reader.ReadLong(), 3);
   EXPECT_EQ(reader.ReadSingle(), 99.0f);
-  EXPECT_EQ(reader.line(), 7 + static_cast<std::int64_t>(kSome / 4));
+  // The line feeds inside the long quoted row are counted too.
+  try {
+    reader.ReadString(16, head);
+    ADD_FAILURE() << "no failure at the end of the file";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.context(), "line " + std::to_string(7 + kSome / 4) + ", item 7");
+  }
   EXPECT_EQ(file.produced(), file.Length());
   EXPECT_LE(file.largest_request(), ChrDefReader::kBufferBytes);
 }

@@ -2,6 +2,7 @@
 #define QV_DEFINER_SINGLE_FORMAT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qv {
@@ -16,7 +17,17 @@ inline constexpr std::size_t kMaxSingleChars = 13;
 // then in exponent form ("1.234568E+07", "1E-08"), the exponent in at least two digits.
 // -0 gives "0". Infinities give "Inf" and "-Inf", NaN gives "NaN"; the reader never
 // yields them.
+// The digits come from the float's exact value in integer arithmetic (the C++ libraries
+// of some systems have no to_chars for floats), with a shortcut for whole numbers.
 std::string FormatSingle(float value);
+
+// The first eight significant digits of a positive finite `magnitude`'s exact value, not
+// rounded, as a number from 10,000,000 to 99,999,999, and the power of ten of the first.
+struct LeadingDigits {
+  std::uint32_t digits;
+  int power;
+};
+LeadingDigits FirstEightDigits(float magnitude);
 
 }  // namespace qv
 

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/reference/reference_record_stages.h"
 
 namespace qv {
 namespace {
@@ -77,6 +85,42 @@ TEST(FormatSingleTest, FormatsCharacterNumbers) {
     EXPECT_LE(text.size(), kMaxSingleChars);
   }
 }
+
+// The digits are worked out without the library's float to_chars (which some systems
+// lack); they must be exactly what it gives, and so must the text.
+#if defined(__cpp_lib_to_chars)
+TEST(FormatSingleTest, DigitsAndTextMatchToCharsOnManyValues) {
+  std::vector<float> values = {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::denorm_min(), 1e7f, 9999999.5f};
+  // Every power of ten in the range and the floats beside it, where the first digit's
+  // place is easiest to get wrong.
+  for (int p = -45; p <= 38; ++p) {
+    const float near = std::strtof(("1e" + std::to_string(p)).c_str(), nullptr);
+    for (float v : {near, std::nextafter(near, 0.0f),
+                    std::nextafter(near, std::numeric_limits<float>::infinity())}) {
+      if (v > 0 && std::isfinite(v)) values.push_back(v);
+    }
+  }
+  std::mt19937 random(1234);
+  for (int i = 0; i < 200000; ++i) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0x7FFFFFFFu);
+    if (v > 0 && std::isfinite(v)) values.push_back(v);
+  }
+  for (float v : values) {
+    char exact[160];
+    const auto end =
+        std::to_chars(exact, exact + sizeof exact, v, std::chars_format::scientific, 120).ptr;
+    const std::string chars(exact, end);
+    const std::string digits = chars.substr(0, 1) + chars.substr(2, 7);
+    const int power = std::stoi(chars.substr(chars.find('e') + 1));
+    const LeadingDigits leading = FirstEightDigits(v);
+    ASSERT_EQ(std::to_string(leading.digits), digits) << chars;
+    ASSERT_EQ(leading.power, power) << chars;
+    ASSERT_EQ(FormatSingle(v), reference::FormatSingle(v)) << chars;
+    ASSERT_EQ(FormatSingle(-v), reference::FormatSingle(-v)) << chars;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace qv
