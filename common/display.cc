@@ -23,6 +23,32 @@ constexpr std::array<std::uint32_t, 256> kPlaneBits = [] {
   return table;
 }();
 
+// The plane rows of one pixel row of `w` pixels (colour numbers below 16) into `out`, each
+// `plane_row` bytes long, plane 0 first. Eight pixels make one byte of every plane row:
+// their plane bits, spread one to a byte by kPlaneBits, are shifted in side by side.
+template <int kPlanes>
+void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::uint8_t* out) {
+  const auto put = [&](std::uint32_t bytes, int i) {
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      out[static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8)] =
+          static_cast<std::uint8_t>(bytes >> (8 * plane));
+    }
+  };
+  const auto bits = [&](int i, int shift) { return kPlaneBits[pixels[i]] << shift; };
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    // A tree of ORs rather than a chain of shifts: the eight look-ups overlap.
+    put(((bits(i, 7) | bits(i + 1, 6)) | (bits(i + 2, 5) | bits(i + 3, 4))) |
+            ((bits(i + 4, 3) | bits(i + 5, 2)) | (bits(i + 6, 1) | bits(i + 7, 0))),
+        i);
+  }
+  if (i < w) {
+    std::uint32_t bytes = 0;
+    for (int k = 0; i + k < w; ++k) bytes |= bits(i + k, 7 - k);
+    put(bytes, i);
+  }
+}
+
 RunTimeError IllegalCall(std::string what) {
   return RunTimeError(ErrorCode::kIllegalFunctionCall, std::move(what));
 }
@@ -170,26 +196,33 @@ void Display::SetPixel(int x, int y, int colour) {
   ++generation_;
 }
 
-void Display::SetPixelRow(int x, int y, std::span<const std::uint8_t> colours) {
-  const bool any = std::find_if(colours.begin(), colours.end(),
-                                [](std::uint8_t c) { return c != kKeepPixel; }) != colours.end();
-  if (!any) return;
-  if (!geometry_->graphics) throw IllegalCall("pixel set in a text mode");
+void Display::SetPixelRow(int x, int y, std::span<const char> codes, const ColourTable& colour_of) {
+  const auto colour = [&](char code) { return colour_of[static_cast<unsigned char>(code)]; };
+  if (!geometry_->graphics) {
+    if (std::any_of(codes.begin(), codes.end(),
+                    [&](char code) { return colour(code) != kKeepPixel; })) {
+      throw IllegalCall("pixel set in a text mode");
+    }
+    return;
+  }
   if (y < 0 || y >= geometry_->height) return;
   // Only the part on the display is drawn.
   const int first = std::max(x, 0);
-  const int last = std::min(x + static_cast<int>(colours.size()), geometry_->width);
+  const int last = std::min(x + static_cast<int>(codes.size()), geometry_->width);
   if (first >= last) return;
-  std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * geometry_->width];
-  const std::uint8_t* colour = colours.data() + (first - x);
+  std::uint8_t* const pixel = &pixels_[static_cast<std::size_t>(y) * geometry_->width + first];
+  const char* const code = codes.data() + (first - x);
+  const auto n = static_cast<std::size_t>(last - first);
   if (geometry_->colours == 2) {
-    for (int i = first; i < last; ++i, ++colour) {
-      if (*colour != kKeepPixel) row[i] = *colour != 0 ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t c = colour(code[i]);
+      if (c != kKeepPixel) pixel[i] = c != 0 ? 1 : 0;
     }
   } else {
     const auto mask = static_cast<std::uint8_t>(geometry_->colours - 1);
-    for (int i = first; i < last; ++i, ++colour) {
-      if (*colour != kKeepPixel) row[i] = *colour & mask;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint8_t c = colour(code[i]);
+      if (c != kKeepPixel) pixel[i] = c & mask;
     }
   }
   ++generation_;
@@ -234,21 +267,12 @@ std::size_t Display::Capture(int x1, int y1, int x2, int y2, std::span<std::uint
       at += static_cast<std::size_t>(w);
       continue;
     }
-    // Eight pixels at a time make one byte of every plane row: each pixel's plane bits,
-    // spread one to a byte, are shifted in together.
-    const int planes = geometry_->planes;
-    std::uint8_t* const plane_rows = out.data() + at;
-    for (int i = 0; i < w; i += 8) {
-      const int n = std::min(8, w - i);
-      std::uint32_t bytes = 0;
-      for (int k = 0; k < n; ++k) bytes = bytes << 1 | kPlaneBits[row[i + k]];
-      bytes <<= 8 - n;
-      for (int plane = 0; plane < planes; ++plane) {
-        plane_rows[static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8)] =
-            static_cast<std::uint8_t>(bytes >> (8 * plane));
-      }
+    if (geometry_->planes == 4) {
+      PlaneRows<4>(row, w, plane_row, out.data() + at);
+    } else {
+      PlaneRows<1>(row, w, plane_row, out.data() + at);
     }
-    at += static_cast<std::size_t>(planes) * plane_row;
+    at += static_cast<std::size_t>(geometry_->planes) * plane_row;
   }
   return size;
 }

@@ -1,6 +1,7 @@
 #ifndef QV_COMMON_DISPLAY_H_
 #define QV_COMMON_DISPLAY_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,11 +81,12 @@ class Display {
   void SetPixel(int x, int y, int colour);
   // A colour number for SetPixelRow that leaves its pixel as it is.
   static constexpr std::uint8_t kKeepPixel = 0xFF;
-  // Sets the pixels from (x, y) rightwards: pixel x + i to `colours[i]` as SetPixel would,
-  // or leaves it when that is kKeepPixel (so colour number 255 cannot be set this way).
-  // Throws RunTimeError 5 in the text mode when any pixel is to be set. Pixels outside the
-  // display are ignored.
-  void SetPixelRow(int x, int y, std::span<const std::uint8_t> colours);
+  using ColourTable = std::array<std::uint8_t, 256>;
+  // Sets the pixels from (x, y) rightwards, one for each of `codes`: pixel x + i to
+  // colour number colour_of[codes[i]] as SetPixel would, or leaves it when that is
+  // kKeepPixel (so colour number 255 cannot be set this way). Throws RunTimeError 5 in the
+  // text mode when any pixel is to be set. Pixels outside the display are ignored.
+  void SetPixelRow(int x, int y, std::span<const char> codes, const ColourTable& colour_of);
   // The colour number at (x, y); 0 outside the display or in the text mode.
   std::uint8_t Pixel(int x, int y) const;
 

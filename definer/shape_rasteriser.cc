@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace qv {
 namespace {
 
 // The colour number each character of a row string draws, or Display::kKeepPixel.
-constexpr std::array<std::uint8_t, 256> kColourOf = [] {
-  std::array<std::uint8_t, 256> table{};
+constexpr Display::ColourTable kColourOf = [] {
+  Display::ColourTable table{};
   for (int c = 0; c < 256; ++c) {
     std::uint8_t colour = Display::kKeepPixel;
     const int upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
@@ -25,25 +27,21 @@ constexpr std::array<std::uint8_t, 256> kColourOf = [] {
   return table;
 }();
 
-// The pixels drawn at once: the widest cell.
-constexpr std::size_t kChunk = 32;
+// Blanks, which draw colour number 0, for the positions a short row string lacks.
+constexpr std::string_view kBlanks = "                                ";
 
 }  // namespace
 
 void draw_shape(Display& display, const RowTable& rows, int width, int height) {
-  std::array<std::uint8_t, kChunk> colours;
+  const auto w = static_cast<std::size_t>(width);
   for (int y = 1; y <= height; ++y) {
     const std::string& row = rows[static_cast<std::size_t>(y)];
-    // A cell is one chunk wide; a wider one would be drawn a chunk at a time.
-    for (std::size_t from = 0; from < static_cast<std::size_t>(width); from += kChunk) {
-      const std::size_t n = std::min(kChunk, static_cast<std::size_t>(width) - from);
-      for (std::size_t i = 0; i < n; ++i) {
-        // A missing character draws colour number 0.
-        colours[i] =
-            from + i < row.size() ? kColourOf[static_cast<unsigned char>(row[from + i])] : 0;
-      }
-      display.SetPixelRow(static_cast<int>(from) + 1, y,
-                          std::span<const std::uint8_t>(colours.data(), n));
+    const std::size_t present = std::min(row.size(), w);
+    display.SetPixelRow(1, y, std::span<const char>(row.data(), present), kColourOf);
+    for (std::size_t x = present; x < w; x += kBlanks.size()) {
+      const std::size_t n = std::min(kBlanks.size(), w - x);
+      display.SetPixelRow(static_cast<int>(x) + 1, y, std::span<const char>(kBlanks.data(), n),
+                          kColourOf);
     }
   }
 }

@@ -33,6 +33,9 @@ constexpr auto kZeroLines = [] {
   return lines;
 }();
 
+constexpr std::array<std::uint32_t, 11> kPowersOfTen = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 0xFFFFFFFF};
+
 // The eight decimal digits of `value` (below 10^8, leading zeros included) as characters,
 // the first in the lowest byte. Each step splits every lane of the word at once: four and
 // four digits, then two and two, then one and one, a division by 10^k done as a
@@ -59,8 +62,10 @@ char* WriteValue(char* out, std::int32_t value) {
         value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     // The ninth and tenth digits, then eight more.
     const int high_count = (m >= 100000000) + (m >= 1000000000);
-    const int count = high_count + 1 + (m >= 10) + (m >= 100) + (m >= 1000) + (m >= 10000) +
-                      (m >= 100000) + (m >= 1000000) + (m >= 10000000);
+    // The number of digits from the number of bits (log10 2 is about 1233 / 4096), one too
+    // few just below a power of ten.
+    const int guess = (32 - std::countl_zero(m | 1)) * 1233 >> 12;
+    const int count = guess + ((m | 1) >= kPowersOfTen[static_cast<std::size_t>(guess)]);
     // Stored straight from registers (a copy read back from memory would stall the store).
     const std::uint32_t high = m / 100'000'000;
     const auto high_chars = static_cast<std::uint16_t>(
@@ -86,9 +91,13 @@ std::size_t ZerosFrom(std::span<const std::uint8_t, kImageBufferBytes> buffer) {
 
 std::int32_t ValueAt(std::span<const std::uint8_t, kImageBufferBytes> buffer, std::size_t k) {
   const std::size_t at = k * 4;
-  const std::uint32_t bits = std::uint32_t{buffer[at]} | std::uint32_t{buffer[at + 1]} << 8 |
-                             std::uint32_t{buffer[at + 2]} << 16 |
-                             std::uint32_t{buffer[at + 3]} << 24;
+  std::uint32_t bits;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, buffer.data() + at, sizeof bits);
+  } else {
+    bits = std::uint32_t{buffer[at]} | std::uint32_t{buffer[at + 1]} << 8 |
+           std::uint32_t{buffer[at + 2]} << 16 | std::uint32_t{buffer[at + 3]} << 24;
+  }
   return static_cast<std::int32_t>(bits);
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/run_time_error.h"
 #include "definer/image_block_buffer.h"
+#include "tests/reference/reference_record_stages.h"
 #include "tests/support/sprite_records.h"
 #include "tests/support/string_output.h"
 
@@ -71,6 +72,36 @@ TEST(SpriteWriterTest, ValuesAreSignedLittleEndian) {
   }
   EXPECT_EQ(Record(2.0f, buffer),
             "2\r\n2147483647,-1,-2147483648,1,256,16777216,0,0,0,0,0,0,0\r\n" + ZeroValueLines(12));
+}
+
+// Values of every length and sign, where a digit count or the carry of a sign can slip,
+// and a zero run starting at every place of a line.
+TEST(SpriteWriterTest, ValuesOfEveryLengthMatchTheReference) {
+  std::vector<std::int32_t> values = {0, 2147483647, -2147483647 - 1, -1};
+  for (std::int64_t p = 1; p <= 1'000'000'000; p *= 10) {
+    for (std::int64_t v : {p - 1, p, p + 1, 2 * p, 9 * p + p - 1}) {
+      if (v <= 2147483647) {
+        values.push_back(static_cast<std::int32_t>(v));
+        values.push_back(static_cast<std::int32_t>(-v));
+      }
+    }
+  }
+  for (std::size_t start = 0; start < values.size(); start += 7) {
+    for (std::size_t zeros_from : {std::size_t{0}, std::size_t{1}, std::size_t{12}, std::size_t{13},
+                                   std::size_t{40}, std::size_t{168}}) {
+      ImageBlockBuffer buffer{};
+      for (std::size_t k = 0; k < zeros_from; ++k) {
+        const auto bits = static_cast<std::uint32_t>(values[(start + k) % values.size()]);
+        for (std::size_t b = 0; b < 4; ++b)
+          buffer[4 * k + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+      }
+      qv::testing::StringOutput expected;
+      reference::write_shape_record(expected, 5, buffer);
+      SCOPED_TRACE("from value " + std::to_string(start) + ", zeros from " +
+                   std::to_string(zeros_from));
+      EXPECT_EQ(Record(5, buffer), expected.bytes());
+    }
+  }
 }
 
 // Guards the record's local buffer: the longest number and 13 lines of the longest values.
