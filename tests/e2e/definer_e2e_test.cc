@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -25,6 +27,12 @@ std::string Record(const std::string& number, const std::string& row, int rows =
   std::string text = number + "\r\n";
   for (int i = 0; i < rows; ++i) text += "\"" + row + "\"\r\n";
   return text;
+}
+
+// The size of the file at `path`, or -1 when there is none.
+off_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
 std::size_t Lines(const std::string& text) {
@@ -197,21 +205,25 @@ TEST_F(DefinerE2eTest, SpriteFileLinkIsReplacedNotWrittenThrough) {
 }
 
 TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
+  // Records enough that the sprite file is written out during the run, then a hole of a
+  // terabyte that reads as NUL bytes, which the reader passes over: however fast the
+  // program gets, the run is certainly still going when it is killed.
   std::string file = "1\r\n-1\r\n";
   const std::string record = Record("5", "0123456789ABCDEF");
-  while (file.size() < 60'000'000) file += record;
-  WriteFile(kit / "qvchrdef.tmp", file + "99\r\n");
+  while (file.size() < 4'000'000) file += record;
+  WriteFile(kit / "qvchrdef.tmp", file);
+  ASSERT_EQ(truncate((kit / "qvchrdef.tmp").c_str(), off_t{1} << 40), 0) << std::strerror(errno);
   for (int signal_number : {SIGTERM, SIGINT, SIGKILL}) {
     SCOPED_TRACE(signal_number);
     WriteFile(kit / "qvsprdef.tmp", "old");
     const pid_t pid = StartProgram(DefinerBinary(), kit.path(), Env("QV_DISPLAY=none"));
-    // Wait until this run is writing (it has removed the old file and made its own), then
-    // stop it.
-    for (int i = 0; i < 5000 && (Exists(kit / "qvsprdef.tmp") || !Exists(kit / "qvsprdef.new"));
-         ++i) {
+    // Wait until this run is writing (it has removed the old file, made its own and
+    // written records to it), then stop it.
+    for (int i = 0;
+         i < 10000 && (Exists(kit / "qvsprdef.tmp") || FileSize(kit / "qvsprdef.new") <= 0); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(Exists(kit / "qvsprdef.new"));
+    ASSERT_GT(FileSize(kit / "qvsprdef.new"), 0);
     ASSERT_FALSE(Exists(kit / "qvsprdef.tmp"));
     kill(pid, signal_number);
     const RunResult r = WaitProgram(pid);
