@@ -14,6 +14,7 @@
 #include "tests/reference/reference_record_stages.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
+#include "tests/support/counting_keyboard.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/string_input.h"
 
