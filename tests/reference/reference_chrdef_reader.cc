@@ -7,64 +7,42 @@
 
 namespace qv::reference {
 
-namespace {
-
-constexpr char kCtrlZ = 26;
-// A small buffer, so that items often straddle a refill.
-constexpr std::size_t kBufferBytes = 61;
-
-}  // namespace
-
-ChrDefReader::ChrDefReader(InputFile& file) : file_(file), buffer_(kBufferBytes) {}
+ChrDefReader::ChrDefReader(InputFile& file) {
+  char chunk[4096];
+  for (std::size_t n; (n = file.Read(std::span<char>(chunk))) > 0;) text_.append(chunk, n);
+}
 
 int ChrDefReader::Peek() {
-  for (;;) {
-    if (pos_ == end_) {
-      if (at_end_) return kEndOfItems;
-      pos_ = 0;
-      end_ = file_.Read(std::span<char>(buffer_));
-      if (end_ == 0) {
-        at_end_ = true;
-        return kEndOfItems;
-      }
-    }
-    const char c = buffer_[pos_];
-    if (c == '\0') {
-      ++pos_;
-      continue;
-    }
-    if (c == kCtrlZ) {
-      at_end_ = true;
-      pos_ = end_ = 0;
-      return kEndOfItems;
-    }
-    return static_cast<unsigned char>(c);
+  while (at_ < text_.size() && text_[at_] == '\0') ++at_;
+  if (at_ == text_.size()) return kEndOfItems;
+  if (text_[at_] == 26) {
+    // Ctrl-Z: nothing after it is ever read.
+    at_ = text_.size();
+    return kEndOfItems;
   }
+  return static_cast<unsigned char>(text_[at_]);
 }
 
 void ChrDefReader::Advance() {
-  if (buffer_[pos_] == '\n') ++lf_count_;
-  ++pos_;
+  if (text_[at_] == '\n') ++lines_;
+  ++at_;
 }
 
 void ChrDefReader::SkipBlanks() {
-  while (Peek() == ' ') Advance();
+  for (int c = Peek(); c == ' '; c = Peek()) Advance();
 }
 
 void ChrDefReader::EndItemAfterValue() {
   SkipBlanks();
-  const int c = Peek();
-  if (c == ',') {
-    Advance();
-  } else if (c == '\r') {
-    Advance();
-    if (Peek() == '\n') Advance();
-  }
+  if (Peek() == ',') return Advance();
+  if (Peek() != '\r') return;
+  Advance();
+  if (Peek() == '\n') Advance();
 }
 
 void ChrDefReader::Fail(ErrorCode code, std::int64_t item) const {
-  throw RunTimeError(code,
-                     "line " + std::to_string(lf_count_ + 1) + ", item " + std::to_string(item));
+  const std::string where = "line " + std::to_string(lines_);
+  throw RunTimeError(code, where + ", item " + std::to_string(item));
 }
 
 NumberItem ChrDefReader::ReadNumberItem() {
@@ -73,8 +51,8 @@ NumberItem ChrDefReader::ReadNumberItem() {
     Advance();
     c = Peek();
   }
-  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1);
-  ++items_begun_;
+  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_ + 1);
+  ++items_;
   NumberItem n;
   c = ScanNumberItem(*this, n);
   while (c != kEndOfItems && c != ' ' && c != ',' && c != '\r') {
@@ -87,21 +65,21 @@ NumberItem ChrDefReader::ReadNumberItem() {
 
 float ChrDefReader::ReadSingle() {
   const auto value = RoundToSingle(ReadNumberItem());
-  if (!value) Fail(ErrorCode::kOverflow, items_begun_);
+  if (!value) Fail(ErrorCode::kOverflow, items_);
   return *value;
 }
 
 std::int32_t ChrDefReader::ReadLong() {
   const auto value = RoundToLong(ReadNumberItem());
-  if (!value) Fail(ErrorCode::kOverflow, items_begun_);
+  if (!value) Fail(ErrorCode::kOverflow, items_);
   return *value;
 }
 
 bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   SkipBlanks();
   int c = Peek();
-  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1);
-  ++items_begun_;
+  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_ + 1);
+  ++items_;
   head.clear();
   bool empty = true;
   if (c == '"') {

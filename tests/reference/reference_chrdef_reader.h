@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "common/file_system.h"
 #include "common/run_time_error.h"
@@ -12,14 +11,13 @@
 
 namespace qv::reference {
 
-// The reader of qvchrdef.tmp written the straightforward way, one byte at a time; the
-// program's ChrDefReader must give the same values and failures for every input. Same
-// contract as qv::ChrDefReader.
+// The reader of qvchrdef.tmp written the straightforward way: the whole file in memory,
+// looked at one byte at a time. The program's ChrDefReader must give the same values and
+// failures for every input. Same contract as qv::ChrDefReader.
 class ChrDefReader {
  public:
+  // Reads all of `file` at once.
   explicit ChrDefReader(InputFile& file);
-  ChrDefReader(const ChrDefReader&) = delete;
-  ChrDefReader& operator=(const ChrDefReader&) = delete;
 
   float ReadSingle();
   std::int32_t ReadLong();
@@ -35,13 +33,10 @@ class ChrDefReader {
   NumberItem ReadNumberItem();
   [[noreturn]] void Fail(ErrorCode code, std::int64_t item) const;
 
-  InputFile& file_;
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool at_end_ = false;
-  std::int64_t lf_count_ = 0;
-  std::int64_t items_begun_ = 0;
+  std::string text_;
+  std::size_t at_ = 0;  // text_.size() once Ctrl-Z is met
+  std::int64_t lines_ = 1;
+  std::int64_t items_ = 0;
 };
 
 }  // namespace qv::reference
