@@ -1,7 +1,7 @@
 #include "tools/qvsprites/sprite_file_reader.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,26 +43,6 @@ bool IsCharacterNumber(std::string_view text) {
     if (digits() < 2) return false;
   }
   return at == text.size();
-}
-
-// A value as qvdefine writes one: an optional "-", digits without leading zeros, within
-// the signed 32-bit range.
-std::optional<std::int32_t> ParseValue(std::string_view text) {
-  const std::size_t digits_at = !text.empty() && text[0] == '-' ? 1 : 0;
-  const std::string_view digits = text.substr(digits_at);
-  if (digits.empty() || (digits[0] == '0' && (digits.size() > 1 || digits_at == 1))) {
-    return std::nullopt;
-  }
-  for (char c : digits) {
-    if (!IsDigit(c)) return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < INT32_MIN ||
-      value > INT32_MAX) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -159,27 +139,38 @@ bool SpriteFileReader::Next(SpriteShape& shape) {
                                                   std::to_string(shape.line) + " (value line " +
                                                   std::to_string(j) + " of 0 to 12 is missing)");
     }
-    std::string_view rest = *line;
-    int count = 1;
-    for (char c : rest) count += c == ',';
+    const std::string_view text = *line;
+    const auto count = std::count(text.begin(), text.end(), ',') + 1;
     if (count != kValuesPerLine) {
       throw SpriteFileError(line_number_, std::to_string(count) +
                                               " values; a value line holds 13, separated by "
                                               "single commas");
     }
-    for (int m = 0; m < kValuesPerLine; ++m) {
-      const std::size_t comma = rest.find(',');
-      const std::string_view text = rest.substr(0, comma);
-      const std::optional<std::int32_t> value = ParseValue(text);
-      if (!value) {
-        throw SpriteFileError(line_number_, "value " + std::to_string(m + 1) + " " + Quoted(text) +
+    // One pass over the line: each value as qvdefine writes one, an optional "-" and
+    // digits without leading zeros, within the signed 32-bit range.
+    std::size_t at = 0;
+    for (int m = 0; m < kValuesPerLine; ++m, ++at) {
+      const std::size_t from = at;
+      const bool negative = at < text.size() && text[at] == '-';
+      if (negative) ++at;
+      const std::size_t digits = at;
+      std::uint64_t magnitude = 0;
+      while (at < text.size() && IsDigit(text[at]) && at - digits < 11) {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        ++at;
+      }
+      const std::size_t length = at - digits;
+      if ((at < text.size() && text[at] != ',') || length == 0 ||
+          (text[digits] == '0' && (length > 1 || negative)) ||
+          magnitude > (negative ? 2147483648u : 2147483647u)) {
+        const std::string_view value = text.substr(from, text.find(',', from) - from);
+        throw SpriteFileError(line_number_, "value " + std::to_string(m + 1) + " " + Quoted(value) +
                                                 " is not a signed 32-bit integer as qvdefine "
                                                 "writes one");
       }
-      const auto bits = static_cast<std::uint32_t>(*value);
-      std::uint8_t* at = block + (j * kValuesPerLine + m) * 4;
-      for (int b = 0; b < 4; ++b) at[b] = static_cast<std::uint8_t>(bits >> (8 * b));
-      rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+      const auto bits = static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude);
+      std::uint8_t* out = block + (j * kValuesPerLine + m) * 4;
+      for (int b = 0; b < 4; ++b) out[b] = static_cast<std::uint8_t>(bits >> (8 * b));
     }
   }
   CheckBlock(block, shape.line);
@@ -189,16 +180,20 @@ bool SpriteFileReader::Next(SpriteShape& shape) {
   shape.height = block[2] | block[3] << 8;
   shape.pixels.assign(static_cast<std::size_t>(shape.width) * shape.height, 0);
   const std::size_t plane_row = (static_cast<std::size_t>(shape.width) * g.bits_per_pixel + 7) / 8;
+  // Locals, so that the loop does not read the geometry again for every pixel.
+  const int planes = g.planes, width = shape.width;
+  const bool byte_pixels = g.bits_per_pixel == 8;
   const std::uint8_t* row = block + 4;
-  for (int y = 0; y < shape.height; ++y) {
-    for (int plane = 0; plane < g.planes; ++plane, row += plane_row) {
-      for (int x = 0; x < shape.width; ++x) {
-        std::uint8_t& pixel = shape.pixels[static_cast<std::size_t>(y) * shape.width + x];
-        if (g.bits_per_pixel == 8) {
-          pixel = row[x];
-        } else if (row[x / 8] & (0x80 >> (x % 8))) {
-          pixel |= static_cast<std::uint8_t>(1 << plane);
-        }
+  std::uint8_t* pixels = shape.pixels.data();
+  for (int y = 0; y < shape.height; ++y, pixels += width) {
+    for (int plane = 0; plane < planes; ++plane, row += plane_row) {
+      if (byte_pixels) {
+        std::copy(row, row + width, pixels);
+        continue;
+      }
+      const auto bit = static_cast<std::uint8_t>(1 << plane);
+      for (int x = 0; x < width; ++x) {
+        if (row[x / 8] & (0x80 >> (x % 8))) pixels[x] |= bit;
       }
     }
   }
