@@ -26,6 +26,15 @@ std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// Darwin names the time stamps of struct stat differently.
+#ifdef __APPLE__
+const timespec& ModificationTime(const struct stat& st) { return st.st_mtimespec; }
+const timespec& ChangeTime(const struct stat& st) { return st.st_ctimespec; }
+#else
+const timespec& ModificationTime(const struct stat& st) { return st.st_mtim; }
+const timespec& ChangeTime(const struct stat& st) { return st.st_ctim; }
+#endif
+
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -58,8 +67,8 @@ std::optional<std::string> PosixDirectory::FindIgnoringCase(std::string_view nam
   // Its change times tell whether the directory still holds what was read last time.
   struct stat st;
   const bool dated = fstat(fd_, &st) == 0;
-  const std::int64_t modified = dated ? Nanoseconds(st.st_mtim) : 0;
-  const std::int64_t changed = dated ? Nanoseconds(st.st_ctim) : 0;
+  const std::int64_t modified = dated ? Nanoseconds(ModificationTime(st)) : 0;
+  const std::int64_t changed = dated ? Nanoseconds(ChangeTime(st)) : 0;
 
   std::optional<std::string> found;
   auto consider = [&](std::string_view candidate) {
