@@ -11,7 +11,8 @@ std::string StoredLineHead(std::string_view name) {
 }
 
 std::optional<std::string> StoredLine(std::string_view name, std::int64_t size) {
-  if (size < 0) return std::nullopt;
+  // The verifier holds a size in 32 bits.
+  if (size < 0 || size > INT32_MAX) return std::nullopt;
   const std::string head = StoredLineHead(name);
   const std::string digits = std::to_string(size);
   if (head.size() + 1 + digits.size() > kStoredLineWidth) return std::nullopt;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the programs as they ship, and the distribution maker's tools, in BUILD_DIR, which
+# is configured with -DQV_RELEASE=ON (see cmake/release.cmake). With PROGRAMS_DIR, copies
+# qvverify and qvdefine there before another run on the same BUILD_DIR may build again:
+# runs on one BUILD_DIR take turns.
+#
+#   tools/build_release.sh BUILD_DIR [PROGRAMS_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: tools/build_release.sh BUILD_DIR [PROGRAMS_DIR]" >&2
+  exit 2
+fi
+mkdir -p "$1"
+build=$(cd "$1" && pwd)
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# Nothing in the caller's environment may change the programs' bytes.
+unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CC CXX MAKEFLAGS
+
+exec 9>"$build/.lock"
+flock 9
+
+# On a terminal, one line that counts up; elsewhere (a log) every line of the build.
+show_progress() {
+  if [ -t 1 ]; then
+    local line
+    while IFS= read -r line; do
+      if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+        printf '\r\033[KBuilding the release programs: %s%%' "${BASH_REMATCH[1]}"
+      elif [[ $line != "Consolidate compiler generated dependencies"* ]]; then
+        printf '\r\033[K%s\n' "$line"
+      fi
+    done
+    printf '\r\033[K'
+  else
+    cat
+  fi
+}
+
+log=$build/configure.log
+if ! cmake -S "$root" -B "$build" -DQV_RELEASE=ON -DQV_TESTS=OFF \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+grep -E "^CMake Warning|^  No 8 x 16" "$log" >&2 || true
+cmake --build "$build" -j "$jobs" --target qvverify qvdefine stamp_manifest distribution_source \
+  2>&1 | show_progress
+if [ $# -eq 2 ]; then
+  cp "$build/bin/qvverify" "$build/bin/qvdefine" "$2/"
+fi

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Makes a distribution of the kit: checks SOURCE_DIR (every file of the manifest but the
+# two programs and the marker qvcon.qv_) against the manifest's names, builds the release
+# programs, writes the rows of the kit's real lengths and the programs' own lengths into
+# qvverify, adds a marker that is not verified, and writes OUTPUT_DIR/quorva.zip and
+# OUTPUT_DIR/quorva.tar.gz. The same sources give the same archives, byte for byte.
+#
+#   tools/make_distribution.sh [--target linux] SOURCE_DIR OUTPUT_DIR
+#
+# The release build lives in $QV_RELEASE_BUILD_DIR (default build/release). The archives'
+# file times are $SOURCE_DATE_EPOCH, or else the time of the source's last commit.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+usage() { echo "usage: tools/make_distribution.sh [--target linux] SOURCE_DIR OUTPUT_DIR" >&2; exit 2; }
+
+target=linux
+while [ $# -gt 0 ]; do
+  case $1 in
+    --target) [ $# -ge 2 ] || usage; target=$2; shift 2 ;;
+    --target=*) target=${1#--target=}; shift ;;
+    --) shift; break ;;
+    -*) usage ;;
+    *) break ;;
+  esac
+done
+[ $# -eq 2 ] || usage
+source_dir=$1
+output_dir=$2
+say() { echo "make_distribution: $*" >&2; }
+
+# What differs from target to target: where the programs are built, and their files' names
+# (which are also their names in the manifest).
+case $target in
+  linux)
+    build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
+    build_programs() { "$root/tools/build_release.sh" "$build" "$1"; }
+    programs=(qvverify qvdefine)
+    ;;
+  *) say "unknown target $target (known: linux)"; exit 2 ;;
+esac
+
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  epoch=$SOURCE_DATE_EPOCH
+elif ! epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || [ -z "$epoch" ]; then
+  say "no commit to take the files' time from: set SOURCE_DATE_EPOCH (seconds since 1970)"
+  exit 2
+fi
+[[ $epoch =~ ^[0-9]+$ ]] && [ "$epoch" -ge 315532800 ] ||
+  { say "SOURCE_DATE_EPOCH must be a time from 1980 on, in seconds since 1970"; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv-distribution-XXXXXX")
+trap 'rm -rf "$work"; rm -f "$output_dir/.quorva.zip.new" "$output_dir/.quorva.tar.gz.new"' EXIT
+kit=$work/kit
+
+mkdir "$work/programs"
+build_programs "$work/programs"
+if ! "$build/bin/distribution_source" stage "$source_dir" "$kit" >"$work/names"; then
+  say "$source_dir does not hold the kit's files as the manifest lists them; nothing was written to $output_dir"
+  exit 1
+fi
+for p in "${programs[@]}"; do cp "$work/programs/$p" "$kit/$p"; done
+"$build/bin/stamp_manifest" "$kit/${programs[0]}" "$kit/${programs[1]}" "$kit"
+
+# Owner-writable (qvverify makes them read-only), the programs executable, one time for all.
+mapfile -t names <"$work/names"
+chmod 0644 "$kit"/*
+for p in "${programs[@]}"; do chmod 0755 "$kit/$p"; done
+touch -h -d "@$epoch" "$kit"/*
+
+# Neither tool may take options from the environment; both store the files in manifest order.
+unset ZIPOPT ZIP TAR_OPTIONS GZIP
+(cd "$kit" && TZ=UTC0 zip -X -D -q "$work/quorva.zip" -- "${names[@]}")
+(cd "$kit" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
+  -cf - -- "${names[@]}") | gzip -9 -n >"$work/quorva.tar.gz"
+
+mkdir -p "$output_dir"
+for a in quorva.zip quorva.tar.gz; do
+  cp "$work/$a" "$output_dir/.$a.new"
+  mv -f "$output_dir/.$a.new" "$output_dir/$a"
+done
+echo "Distribution of ${#names[@]} files in $output_dir:"
+(cd "$output_dir" && sha256sum quorva.zip quorva.tar.gz | while read -r sum file; do
+  printf '  %-14s %9d bytes  sha256 %s\n' "$file" "$(stat -c %s "$file")" "$sum"
+done)
+printf '  with %s of %d bytes and %s of %d bytes\n' "${programs[0]}" \
+  "$(stat -c %s "$kit/${programs[0]}")" "${programs[1]}" "$(stat -c %s "$kit/${programs[1]}")"
