@@ -1,0 +1,198 @@
+// tools/make_distribution.sh run as a kit maintainer runs it, and its archives unpacked and
+// verified as a learner does, as an ordinary user.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_runner.h"
+
+namespace qv::e2e {
+namespace {
+
+const std::vector<std::string> kMadeByTheMaker = {"qvcon.qv_", "qvdefine", "qvverify"};
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) throw std::runtime_error("cannot list " + dir);
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunWith(const std::string& program, const std::string& dir, std::vector<std::string> args,
+                  bool unprivileged = false) {
+  RunOptions options;
+  options.args = std::move(args);
+  options.unprivileged = unprivileged;
+  return RunProgram(program, dir, options);
+}
+
+class DistributionE2eTest : public ::testing::Test {
+ protected:
+  // A source directory as a maintainer keeps it: every file of the kit but the programs and
+  // the marker, with lengths other than the stored manifest's, one name in upper case.
+  DistributionE2eTest() {
+    const RunResult r = RunWith(QV_DISTRIBUTION_SOURCE_BIN, source.path(), {"stand-ins", "."});
+    if (r.exit_status != 0) throw std::runtime_error("stand-ins: " + r.err);
+    int i = 0;
+    for (const auto& name : NamesIn(source.path())) {
+      std::string bytes;
+      while (bytes.size() < 100 + 17 * static_cast<std::size_t>(i)) bytes += "' " + name + "\r\n";
+      bytes.resize(100 + 17 * static_cast<std::size_t>(i++));
+      unlink((source / name).c_str());
+      WriteFile(source / (name == "game3.bas" ? "GAME3.BAS" : name), bytes);
+    }
+  }
+
+  // Runs the maker on `from` in `dir` (a maintainer may start it anywhere).
+  static RunResult Make(const std::string& from, const std::string& output,
+                        const std::string& dir) {
+    RunOptions options;
+    options.args = {from, output};
+    options.env = {"QV_RELEASE_BUILD_DIR=" QV_RELEASE_BUILD_DIR, "SOURCE_DATE_EPOCH=1700000000"};
+    return RunProgram(QV_SOURCE_DIR "/tools/make_distribution.sh", dir, options);
+  }
+
+  // Makes the distribution into `out`, readable by the ordinary user.
+  void MakeInto(const TempDir& out) {
+    const RunResult r = Make(source.path(), out.path(), out.path());
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    out.GiveToUnprivilegedUser();
+  }
+
+  // Unpacks `archive` into the empty `kit` as the ordinary user would.
+  static void Unpack(const std::string& archive, const TempDir& kit) {
+    kit.GiveToUnprivilegedUser();
+    const bool zip = archive.ends_with(".zip");
+    const RunResult r = zip ? RunWith("/usr/bin/unzip", kit.path(), {"-q", archive}, true)
+                            : RunWith("/usr/bin/tar", kit.path(), {"-xzf", archive}, true);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+  }
+
+  static RunResult Verify(const TempDir& kit) {
+    RunOptions options = Env("QV_DISPLAY=none");
+    options.unprivileged = true;
+    return RunProgram(kit / "qvverify", kit.path(), options);
+  }
+
+  TempDir source;
+};
+
+TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
+  TempDir out;
+  MakeInto(out);
+  EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
+
+  // The listings give the modes and order as stored: manifest order, owner-writable,
+  // programs executable.
+  const std::string tar = RunWith("/usr/bin/tar", out.path(), {"-tvzf", "quorva.tar.gz"}).out;
+  const std::string zip = RunWith("/usr/bin/unzip", out.path(), {"-Z", "quorva.zip"}).out;
+  for (const std::string* listing : {&tar, &zip}) {
+    EXPECT_LT(listing->find("lesson1.bas"), listing->find("lesson2a.bas"));
+    EXPECT_LT(listing->find("qvverify"), listing->find("readme.txt"));
+    EXPECT_NE(listing->find("-rwxr-xr-x"), std::string::npos);
+  }
+  const std::string tar_names = RunWith("/usr/bin/tar", out.path(), {"-tzf", "quorva.tar.gz"}).out;
+  EXPECT_EQ(tar_names.find('/'), std::string::npos) << tar_names;  // top level only
+  EXPECT_EQ(std::count(tar_names.begin(), tar_names.end(), '\n'), 33);
+
+  std::vector<std::string> expected = NamesIn(source.path());
+  for (auto& name : expected) name = name == "GAME3.BAS" ? "game3.bas" : name;
+  expected.insert(expected.end(), kMadeByTheMaker.begin(), kMadeByTheMaker.end());
+  std::sort(expected.begin(), expected.end());
+
+  std::string programs;
+  for (const std::string archive : {"quorva.tar.gz", "quorva.zip"}) {
+    SCOPED_TRACE(archive);
+    TempDir kit;
+    Unpack(out / archive, kit);
+    ASSERT_EQ(NamesIn(kit.path()), expected);
+    for (const auto& name : expected) {
+      const unsigned mode = Mode(kit / name);
+      EXPECT_NE(mode & 0200, 0u) << name;
+      EXPECT_EQ((mode & 0100) != 0, name == "qvverify" || name == "qvdefine") << name;
+    }
+    EXPECT_EQ(ReadFile(kit / "game3.bas"), ReadFile(source / "GAME3.BAS"));
+    EXPECT_EQ(ReadFile(kit / "lesson6.bas"), ReadFile(source / "lesson6.bas"));
+    const std::string marker = ReadFile(kit / "qvcon.qv_");
+    ASSERT_EQ(marker.size(), 6144u);
+    EXPECT_NE(marker[1344], 'V');
+    const std::string both = ReadFile(kit / "qvverify") + ReadFile(kit / "qvdefine");
+    if (!programs.empty()) {
+      EXPECT_EQ(both, programs);
+    }
+    programs = both;
+
+    const RunResult r = Verify(kit);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(kit / "qvcon.qv_").at(1344), 'V');
+    for (const auto& name : expected) {
+      EXPECT_EQ((Mode(kit / name) & 0222) != 0, name == "qvcon.qv_") << name;
+    }
+  }
+}
+
+TEST_F(DistributionE2eTest, SameSourceGivesTheSameArchivesFromAnyDirectory) {
+  TempDir first, second, elsewhere;
+  ASSERT_EQ(Make(source.path(), first.path(), first.path()).exit_status, 0);
+  const RunResult r = Make(source.path(), second.path(), elsewhere.path());
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  for (const std::string archive : {"quorva.tar.gz", "quorva.zip"}) {
+    EXPECT_EQ(ReadFile(first / archive), ReadFile(second / archive)) << archive;
+  }
+}
+
+TEST_F(DistributionE2eTest, AChangedFileFailsTheRunAndIsNamed) {
+  TempDir out, kit;
+  MakeInto(out);
+  Unpack(out / "quorva.zip", kit);
+  WriteFile(kit / "game5.bas", ReadFile(kit / "game5.bas") + "x");
+  const RunResult r = Verify(kit);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_").at(1344), 'n');
+  EXPECT_NE(r.err.find("game5.bas"), std::string::npos) << r.err;
+}
+
+TEST_F(DistributionE2eTest, ASourceDirectoryThatDoesNotMatchIsRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const TempDir& source);
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a file missing", [](const TempDir& s) { unlink((s / "lesson6.bas").c_str()); },
+       "lesson6.bas"},
+      {"a file too many", [](const TempDir& s) { WriteFile(s / "notes.txt", "x"); }, "notes.txt"},
+      {"a link under a name",
+       [](const TempDir& s) {
+         unlink((s / "qvmenu").c_str());
+         (void)!symlink("readme.txt", (s / "qvmenu").c_str());
+       },
+       "qvmenu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir spoilt, out;
+    for (const auto& name : NamesIn(source.path())) {
+      WriteFile(spoilt / name, ReadFile(source / name));
+    }
+    c.spoil(spoilt);
+    const RunResult r = Make(spoilt.path(), out / "new", out.path());
+    EXPECT_NE(r.exit_status, 0);
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(out / "new"));
+  }
+}
+
+}  // namespace
+}  // namespace qv::e2e
