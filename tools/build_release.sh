@@ -45,8 +45,7 @@ if ! cmake -S "$root" -B "$build" -DQV_RELEASE=ON -DQV_TESTS=OFF \
   exit 1
 fi
 grep -E "^CMake Warning|^  No 8 x 16" "$log" >&2 || true
-cmake --build "$build" -j "$jobs" --target qvverify qvdefine stamp_manifest distribution_source \
-  2>&1 | show_progress
+cmake --build "$build" -j "$jobs" --target release_programs 2>&1 | show_progress
 if [ $# -eq 2 ]; then
   cp "$build/bin/qvverify" "$build/bin/qvdefine" "$2/"
 fi

@@ -1,23 +1,67 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on a Debian machine: the compiler and CMake,
-# libpng and zlib, GoogleTest, the Terminus console font (for text in snapshots) and
-# setpriv (for the tests that need an ordinary user), bwbasic (to run the BASIC example),
-# pandoc and groff (the man pages). Does nothing that is already there.
+# Installs the Debian packages that a job needs, and does nothing that is already there.
+#
+#   tools/install_dependencies.sh [demo|tests]     (tests, the default, is everything)
+#
+# A needed package that is missing and cannot be installed (no root, no sudo) stops the job,
+# with the line that installs it. An optional one is only reported, with its line, and the
+# job goes on without it.
 set -euo pipefail
+purpose=${1:-tests}
 
-packages=(cmake g++ make pkg-config libpng-dev zlib1g-dev libgtest-dev console-setup-linux util-linux bc time
-  bwbasic pandoc groff-base)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Building the programs and making a distribution: the compiler and CMake, libpng and zlib,
+# zip for the archive, flock and setpriv.
+needed=(cmake g++ make pkg-config libpng-dev zlib1g-dev zip util-linux)
+# What each optional package is for.
+declare -A optional_use=(
+  [console-setup-linux]="the Terminus font for text in snapshots; without it, text cells are drawn as solid blocks"
+)
+optional=("${!optional_use[@]}")
+case $purpose in
+  demo) ;;
+  # GoogleTest, unzip, the benchmark's bc and time, bwbasic (to run the BASIC example),
+  # pandoc and groff (the man pages).
+  tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base) ;;
+  *) echo "usage: tools/install_dependencies.sh [demo|tests]" >&2; exit 2 ;;
+esac
 
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "install as root: ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
+if ! command -v dpkg-query >/dev/null; then
+  echo "Not a Debian system: make sure the equivalents of these are installed:" \
+    "${needed[*]} ${optional[*]}" >&2
+  exit 0
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing() { for p; do installed "$p" || echo "$p"; done; }
+
+mapfile -t lacking < <(missing "${needed[@]}" "${optional[@]}")
+[ ${#lacking[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  # sudo only where it can ask, or need not.
+  if command -v sudo >/dev/null && { [ -t 0 ] || sudo -n true 2>/dev/null; }; then
+    as_root=(sudo)
+  else
+    as_root=(none)
+  fi
+fi
+if [ "${as_root[*]}" != none ]; then
+  echo "Installing: ${lacking[*]}"
+  if ! { "${as_root[@]}" apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq \
+           -o DPkg::Lock::Timeout=600 --no-install-recommends "${lacking[@]}" >/dev/null; }; then
+    echo "Could not install all of: ${lacking[*]}" >&2
+  fi
+fi
+
+mapfile -t still_needed < <(missing "${needed[@]}")
+mapfile -t still_optional < <(missing "${optional[@]}")
+for p in "${still_optional[@]}"; do
+  echo "Optional, not installed, going on without it: $p (${optional_use[$p]}). To install it:" >&2
+  echo "  sudo apt-get install -y $p" >&2
+done
+if [ ${#still_needed[@]} -gt 0 ]; then
+  echo "Needed, not installed: ${still_needed[*]}. To install:" >&2
+  echo "  sudo apt-get install -y ${still_needed[*]}" >&2
+  exit 1
+fi

@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
-# The main job: builds the programs, assembles the demonstration kit in build/kit, verifies
-# it with qvverify (the verification screen waits for a key), then lets qvdefine define the
-# sample shapes in the verified kit and shows the result.
+# The main job: makes the demonstration's distribution the way a kit maintainer does
+# (tools/make_distribution.sh, from stand-ins for the kit's own files), unpacks it into
+# build/kit as a learner does, verifies it with qvverify (the verification screen waits for a
+# key), then lets qvdefine define the sample shapes in the verified kit and shows the result.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-tools/install_dependencies.sh
+tools/install_dependencies.sh demo
 build=$(mkdir -p "${QV_BUILD_DIR:-build}" && cd "${QV_BUILD_DIR:-build}" && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target qvverify qvdefine stamp qvsprites >/dev/null
-cmake --build "$build" --target kit >/dev/null
+export QV_RELEASE_BUILD_DIR=$build/release
+# A copy of the source without its history still makes a distribution.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+
+tools/build_release.sh "$QV_RELEASE_BUILD_DIR"
+cmake --build "$QV_RELEASE_BUILD_DIR" --target qvsprites >/dev/null
+tools_dir=$QV_RELEASE_BUILD_DIR/bin
+
+source_dir=$build/demo-source
+rm -rf "$source_dir"
+"$tools_dir/distribution_source" stand-ins "$source_dir"
+tools/make_distribution.sh "$source_dir" "$build/distribution"
 
 kit=$build/kit
 shots=$build/demo
-rm -rf "$shots" && mkdir -p "$shots"
+rm -rf "$kit" "$shots"
+mkdir -p "$kit" "$shots"
+tar -xzf "$build/distribution/quorva.tar.gz" -C "$kit"
 cd "$kit"
 
-echo "qvverify in $kit: press any key once you have read the verification screen."
+# The verification screen fills the terminal and asks for nothing; the hint stands in the
+# window's title meanwhile (the title is pushed first, and popped again where it can be).
+hint="qvverify: press a key once you have read the verification screen"
+echo "${hint/qvverify/qvverify in $kit}."
+title() { :; }
+if [ -t 1 ] && [ "${TERM:-dumb}" != dumb ]; then
+  title() { printf '\033]2;%s\007' "$1"; }
+  printf '\033[22;0t'
+  trap 'title "Quorva demonstration"; printf "\033[23;0t"' EXIT
+fi
+title "$hint"
 QV_SNAPSHOT=$shots/verify ./qvverify
+title "Quorva demonstration: qvdefine"
 
 # The large-cell rocket first; its sprite file is kept aside. Then the small game shapes,
 # whose sprite file stays in the kit for the engine.
@@ -31,13 +53,13 @@ QV_SNAPSHOT=$shots/define-small ./qvdefine
 [ -f qvsprdef.tmp ] || { echo "qvdefine did not define the small shapes" >&2; exit 1; }
 
 # Contact sheets of both sprite files, decoded back; the small shapes' also on the terminal.
-"$build/bin/qvsprites" --background 787458 qvsprdef.tmp "$shots/shapes-small.png"
-"$build/bin/qvsprites" --terminal never --background 787458 "$shots/qvsprdef-large.tmp" "$shots/shapes-large.png"
+"$tools_dir/qvsprites" --background 787458 qvsprdef.tmp "$shots/shapes-small.png"
+"$tools_dir/qvsprites" --terminal never --background 787458 "$shots/qvsprdef-large.tmp" "$shots/shapes-large.png"
 
 cat <<EOT
 
-The kit in $kit is verified (status byte "$(dd if=qvcon.qv_ bs=1 skip=1344 count=1 2>/dev/null)"),
-and $kit/qvsprdef.tmp holds $(grep -c $'^[0-9.E+-]*\r$' qvsprdef.tmp | awk '{print ($1-1)}') shapes for the engine.
+The distribution in $build/distribution was unpacked into $kit and verified
+(status byte "$(dd if=qvcon.qv_ bs=1 skip=1344 count=1 2>/dev/null)"), and $kit/qvsprdef.tmp holds $(grep -c $'^[0-9.E+-]*\r$' qvsprdef.tmp | awk '{print ($1-1)}') shapes for the engine.
 Screens, as the programs left them:
   $shots/verify.png        the verification screen
   $shots/define-small.png  qvdefine's display after the small shapes

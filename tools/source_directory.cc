@@ -77,7 +77,10 @@ SourceMatch MatchSourceDirectory(const fs::path& source, DistributionManifest ma
     }
     if (entries->second.size() > 1) {
       std::string all;
-      for (const auto& e : entries->second) all += " " + e.path().filename().string();
+      for (const auto& e : entries->second) {
+        all += ' ';
+        all += e.path().filename().string();
+      }
       match.problems.push_back((source / name).string() + ": more than one file for " + name + ":" +
                                all);
       continue;
