@@ -64,7 +64,7 @@ Screens, as the programs left them:
   $shots/verify.png        the verification screen
   $shots/define-small.png  qvdefine's display after the small shapes
   $shots/define-large.png  qvdefine's display after the large rocket
-Contact sheets of the sprite files (build/bin/qvsprites), the shapes read back and enlarged:
+Contact sheets of the sprite files ($tools_dir/qvsprites), the shapes read back and enlarged:
   $shots/shapes-small.png
   $shots/shapes-large.png
 EOT
