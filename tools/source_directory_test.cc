@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "tests/support/temp_directory.h"
 #include "tools/kit_files.h"
 
 namespace qv::tools {
@@ -18,17 +18,14 @@ namespace fs = std::filesystem;
 // A source directory of stand-ins in a fresh temporary directory.
 struct SampleSource {
   SampleSource() {
-    std::string pattern = (fs::temp_directory_path() / "qv-source-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    dir = pattern;
     DistributionManifest manifest;
     for (auto e = manifest.Next(); e.name != kEndEntryName; e = manifest.Next()) {
       if (!MadeByTheMaker(e.name)) WriteBytes(dir / e.name, StandIn(e.name, 40));
     }
   }
-  ~SampleSource() { fs::remove_all(dir); }
 
-  fs::path dir;
+  qv::testing::TempDir temp;
+  fs::path dir = temp.path();
 };
 
 TEST(SourceDirectoryTest, EveryFileIsMatchedInManifestOrderWhateverItsCase) {

@@ -15,7 +15,6 @@ namespace qv::e2e {
 // How to start a program under test. The environment holds PATH and `env` only, so the
 // tester's own settings (TERM, QV_*) never leak in.
 struct RunOptions {
-  std::vector<std::string> args;        // the arguments after the program's name
   std::vector<std::string> env;         // "NAME=value"
   bool unprivileged = false;            // run as user and group 65534 (through setpriv as root)
   std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes
