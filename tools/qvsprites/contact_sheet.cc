@@ -40,16 +40,17 @@ int SheetLayout::LabelY(int index) const {
 
 SheetPainter::SheetPainter(const SheetLayout& layout, std::vector<Rgb8> palette,
                            std::string caption, RowSink emit)
-    : layout_(layout), palette_(std::move(palette)), emit_(std::move(emit)) {
-  const int top = SheetLayout::kMargin + SheetLayout::kTextHeight + SheetLayout::kGap;
-  std::vector<std::uint8_t> rows(static_cast<std::size_t>(layout_.width) * top * 3);
-  for (std::size_t i = 0; i < rows.size(); i += 3) {
-    std::copy(kSheetColour.begin(), kSheetColour.end(), rows.begin() + static_cast<long>(i));
+    : layout_(layout),
+      palette_(std::move(palette)),
+      emit_(std::move(emit)),
+      row_(static_cast<std::size_t>(layout_.width) * 3) {
+  EmitBlankRows(SheetLayout::kMargin);
+  for (int dy = 0; dy < SheetLayout::kTextHeight; ++dy) {
+    Clear();
+    TextRow(SheetLayout::kMargin, dy, caption);
+    Emit();
   }
-  Text(rows, SheetLayout::kMargin, SheetLayout::kMargin, caption);
-  const std::size_t stride = static_cast<std::size_t>(layout_.width) * 3;
-  for (int y = 0; y < top; ++y) emit_({rows.data() + y * stride, stride});
-  rows_emitted_ = top;
+  EmitBlankRows(SheetLayout::kGap);
   band_.reserve(static_cast<std::size_t>(layout_.columns));
 }
 
@@ -63,62 +64,63 @@ void SheetPainter::Finish() {
   EmitBlankRows(layout_.height - rows_emitted_);
 }
 
+// Row by row, so that only one row of the sheet is held however wide it is.
 void SheetPainter::PaintBand() {
   const SheetLayout& l = layout_;
-  const std::size_t stride = static_cast<std::size_t>(l.width) * 3;
-  std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(l.tile_height));
-  const auto put = [&](int x, int y, const Rgb8& c) {
-    std::copy(c.begin(), c.end(), rows.begin() + static_cast<long>(y * stride + x * 3));
-  };
+  const int frame_width = l.block_width * l.scale + 2, frame_height = l.block_height * l.scale + 2;
   for (int y = 0; y < l.tile_height; ++y) {
-    for (int x = 0; x < l.width; ++x) put(x, y, kSheetColour);
-  }
-  for (std::size_t k = 0; k < band_.size(); ++k) {
-    const SpriteShape& shape = band_[k];
-    const int index = first_of_band_ + static_cast<int>(k);
-    const int x0 = l.LabelX(index), y0 = 0;
-    Text(rows, x0, y0, shape.label);
-    const int frame_width = l.block_width * l.scale + 2,
-              frame_height = l.block_height * l.scale + 2;
-    for (int y = 0; y < frame_height; ++y) {
+    Clear();
+    for (std::size_t k = 0; k < band_.size(); ++k) {
+      const SpriteShape& shape = band_[k];
+      const int x0 = l.LabelX(first_of_band_ + static_cast<int>(k));
+      if (y < SheetLayout::kTextHeight) {
+        TextRow(x0, y, shape.label);
+        continue;
+      }
+      const int fy = y - kLabelBand;  // the row within the frame
+      if (fy < 0) continue;
+      const bool edge_row = fy == 0 || fy == frame_height - 1;
+      const std::uint8_t* pixels =
+          shape.pixels.data() + static_cast<std::size_t>(edge_row ? 0 : (fy - 1) / l.scale) *
+                                    static_cast<std::size_t>(shape.width);
       for (int x = 0; x < frame_width; ++x) {
-        const bool edge = x == 0 || y == 0 || x == frame_width - 1 || y == frame_height - 1;
-        const int px = (x - 1) / l.scale, py = (y - 1) / l.scale;
-        put(x0 + x, kLabelBand + y,
-            edge ? kFrameColour
-                 : palette_[shape.pixels[static_cast<std::size_t>(py) * shape.width + px]]);
+        const bool edge = edge_row || x == 0 || x == frame_width - 1;
+        Put(x0 + x, edge ? kFrameColour : palette_[pixels[(x - 1) / l.scale]]);
       }
     }
+    Emit();
   }
-  for (int y = 0; y < l.tile_height; ++y) emit_({rows.data() + y * stride, stride});
-  rows_emitted_ += l.tile_height;
   first_of_band_ += static_cast<int>(band_.size());
   band_.clear();
   if (first_of_band_ < l.shapes) EmitBlankRows(SheetLayout::kGap);
 }
 
-void SheetPainter::Text(std::vector<std::uint8_t>& rows, int x, int y, std::string_view text) {
-  const std::size_t stride = static_cast<std::size_t>(layout_.width) * 3;
+void SheetPainter::TextRow(int x, int dy, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    for (int dy = 0; dy < SheetLayout::kTextHeight; ++dy) {
-      const std::uint8_t bits = GlyphRow(text[i], dy);
-      for (int dx = 0; dx < SheetLayout::kTextWidth; ++dx) {
-        const int px = x + static_cast<int>(i) * SheetLayout::kTextWidth + dx;
-        if (!(bits & (0x80 >> dx)) || px >= layout_.width) continue;
-        std::copy(kInkColour.begin(), kInkColour.end(),
-                  rows.begin() + static_cast<long>((y + dy) * stride + px * 3));
-      }
+    const std::uint8_t bits = GlyphRow(text[i], dy);
+    for (int dx = 0; dx < SheetLayout::kTextWidth; ++dx) {
+      const int px = x + static_cast<int>(i) * SheetLayout::kTextWidth + dx;
+      if ((bits & (0x80 >> dx)) && px < layout_.width) Put(px, kInkColour);
     }
   }
 }
 
+void SheetPainter::Put(int x, const Rgb8& colour) {
+  std::copy(colour.begin(), colour.end(), row_.begin() + static_cast<long>(x) * 3);
+}
+
+void SheetPainter::Clear() {
+  for (int x = 0; x < layout_.width; ++x) Put(x, kSheetColour);
+}
+
+void SheetPainter::Emit() {
+  emit_(row_);
+  ++rows_emitted_;
+}
+
 void SheetPainter::EmitBlankRows(int count) {
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(layout_.width) * 3);
-  for (std::size_t i = 0; i < row.size(); i += 3) {
-    std::copy(kSheetColour.begin(), kSheetColour.end(), row.begin() + static_cast<long>(i));
-  }
-  for (int i = 0; i < count; ++i) emit_(row);
-  rows_emitted_ += count;
+  Clear();
+  for (int i = 0; i < count; ++i) Emit();
 }
 
 TerminalSheet::TerminalSheet(int columns, const std::vector<Rgb8>& palette, ColourDepth depth,

@@ -44,8 +44,8 @@ struct SheetLayout {
   int ShapeY(int index) const { return LabelY(index) + kTextHeight + 4 + 1; }
 };
 
-// Paints the PNG sheet one band of shapes at a time and hands out its pixel rows in order,
-// so that only one band is ever held. `palette` gives colour number n's colour.
+// Paints the PNG sheet and hands out its pixel rows in order; it holds one row of shapes
+// and one pixel row of the sheet. `palette` gives colour number n's colour.
 class SheetPainter {
  public:
   using RowSink = std::function<void(std::span<const std::uint8_t> rgb)>;
@@ -59,12 +59,17 @@ class SheetPainter {
 
  private:
   void PaintBand();
-  void Text(std::vector<std::uint8_t>& rows, int x, int y, std::string_view text);
+  // Row `dy` of the glyphs of `text`, from column `x` of the row being painted.
+  void TextRow(int x, int dy, std::string_view text);
+  void Put(int x, const Rgb8& colour);
+  void Clear();
+  void Emit();
   void EmitBlankRows(int count);
 
   SheetLayout layout_;
   std::vector<Rgb8> palette_;
   RowSink emit_;
+  std::vector<std::uint8_t> row_;  // the row being painted
   std::vector<SpriteShape> band_;
   int first_of_band_ = 0;
   int rows_emitted_ = 0;
