@@ -11,7 +11,7 @@ purpose=${1:-tests}
 
 # Building the programs and making a distribution: the compiler and CMake, libpng and zlib,
 # zip for the archive, flock and setpriv.
-needed=(cmake g++ make pkg-config libpng-dev zlib1g-dev zip util-linux)
+needed=(cmake g++ make libpng-dev zlib1g-dev zip util-linux)
 # What each optional package is for.
 declare -A optional_use=(
   [console-setup-linux]="the Terminus font for text in snapshots; without it, text cells are drawn as solid blocks"
