@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, and does nothing that is already there.
 #
-#   tools/install_dependencies.sh [demo|tests]     (tests, the default, is everything)
+#   tools/install_dependencies.sh [demo|tests|fuzz]     (tests is the default)
 #
 # A needed package that is missing and cannot be installed (no root, no sudo) stops the job,
 # with the line that installs it. An optional one is only reported, with its line, and the
@@ -22,7 +22,9 @@ case $purpose in
   # GoogleTest, unzip, the benchmark's bc and time, bwbasic (to run the BASIC example),
   # pandoc and groff (the man pages).
   tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base) ;;
-  *) echo "usage: tools/install_dependencies.sh [demo|tests]" >&2; exit 2 ;;
+  # tools/fuzz.sh: GoogleTest (the build configures the tests too), Clang, libFuzzer, llvm-cov.
+  fuzz) needed+=(libgtest-dev clang-14 libclang-rt-14-dev llvm-14) ;;
+  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then

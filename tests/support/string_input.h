@@ -4,20 +4,26 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/file_system.h"
 
 namespace qv::testing {
 
 // An InputFile over a string, handing out at most `chunk` bytes per Read so that readers
-// are tested across buffer boundaries.
+// are tested across buffer boundaries; or, given several sizes, at most chunks[i % n] bytes
+// in read i, as a pipe or a slow disk might. Each size must be at least 1.
 class StringInput : public InputFile {
  public:
   explicit StringInput(std::string bytes, std::size_t chunk = 4096)
-      : bytes_(std::move(bytes)), chunk_(chunk) {}
+      : StringInput(std::move(bytes), std::vector<std::size_t>{chunk}) {}
+  StringInput(std::string bytes, std::vector<std::size_t> chunks)
+      : bytes_(std::move(bytes)), chunks_(std::move(chunks)) {}
 
   std::size_t Read(std::span<char> buffer) override {
-    std::size_t n = std::min({buffer.size(), chunk_, bytes_.size() - pos_});
+    const std::size_t chunk = chunks_[reads_++ % chunks_.size()];
+    std::size_t n = std::min({buffer.size(), chunk, bytes_.size() - pos_});
     std::memcpy(buffer.data(), bytes_.data() + pos_, n);
     pos_ += n;
     return n;
@@ -27,8 +33,9 @@ class StringInput : public InputFile {
 
  private:
   std::string bytes_;
-  std::size_t chunk_;
+  std::vector<std::size_t> chunks_;
   std::size_t pos_ = 0;
+  std::size_t reads_ = 0;
 };
 
 }  // namespace qv::testing
