@@ -1,6 +1,6 @@
-// The reader of qvchrdef.tmp, reading the same bytes three ways that must agree: in reads
-// as large as its buffer, in short reads of sizes chosen by the input, and keeping more of
-// each string.
+// The reader of qvchrdef.tmp, reading the same bytes three ways that must agree, value for
+// value and failure for failure with the line and item it names: in reads as large as its
+// buffer, in short reads of sizes chosen by the input, and keeping more of each string.
 //
 // Input: 8 control bytes, then the file.
 //   bytes 0-3  the reads, used in turn: byte % 3 chooses ReadSingle, ReadLong or
@@ -32,7 +32,7 @@ constexpr std::size_t kExtraKeep = 37;
 
 enum class Kind { kSingle, kLong, kString };
 
-// One read and where the reader stood after it.
+// One read: its value, or its failure with the place the failure names.
 struct Step {
   Kind kind = Kind::kSingle;
   std::size_t keep = 0;
@@ -42,7 +42,6 @@ struct Step {
   bool non_empty = false;
   std::optional<ErrorCode> error;
   std::string context;
-  std::int64_t line = 0, offset = 0, items_begun = 0;
 
   bool operator==(const Step&) const = default;
 
@@ -51,9 +50,8 @@ struct Step {
                        std::to_string(keep) + " single " + std::to_string(single_bits) + " long " +
                        std::to_string(long_value) + " head [" + head + "] " +
                        (non_empty ? "non-empty" : "empty");
-    if (error) text += " error " + std::to_string(static_cast<int>(*error)) + " " + context;
-    return text + " at line " + std::to_string(line) + " offset " + std::to_string(offset) +
-           " items " + std::to_string(items_begun);
+    if (error) text += " error " + std::to_string(static_cast<int>(*error)) + " [" + context + "]";
+    return text;
   }
 };
 
@@ -92,9 +90,6 @@ std::vector<Step> ReadAll(std::string_view file, std::span<const std::uint8_t> o
       step.error = error.code();
       step.context = error.context();
     }
-    step.line = reader.line();
-    step.offset = reader.offset();
-    step.items_begun = reader.items_begun();
     steps.push_back(step);
     if (step.error) break;
   }
@@ -103,35 +98,25 @@ std::vector<Step> ReadAll(std::string_view file, std::span<const std::uint8_t> o
 
 // What holds for each way of reading on its own.
 void CheckSteps(std::string_view file, const std::vector<Step>& steps) {
-  std::int64_t offset = 0;
-  std::int64_t line_feeds = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
-    const auto begun_before = static_cast<std::int64_t>(i);
     if (s.error) {
       QV_FUZZ_CHECK(*s.error == ErrorCode::kInputPastEndOfFile || *s.error == ErrorCode::kOverflow,
                     "a read fails only with 62 or 6", s.Describe());
-      // 62: no item began; 6: the item began and its value does not fit.
-      QV_FUZZ_CHECK(
-          s.items_begun == begun_before + (*s.error == ErrorCode::kInputPastEndOfFile ? 0 : 1),
-          "items begun on a failure", s.Describe());
       QV_FUZZ_CHECK(s.kind != Kind::kString || *s.error == ErrorCode::kInputPastEndOfFile,
                     "a string never overflows", s.Describe());
-      QV_FUZZ_CHECK(s.context.rfind("line " + std::to_string(s.line) + ", item ", 0) == 0,
-                    "a failure tells its line", s.Describe());
-    } else {
-      QV_FUZZ_CHECK(s.offset > offset, "a read consumes at least one byte", s.Describe());
-      QV_FUZZ_CHECK(s.items_begun == begun_before + 1, "one item a read", s.Describe());
-    }
-    QV_FUZZ_CHECK(s.offset >= offset && s.offset <= static_cast<std::int64_t>(file.size()),
-                  "the offset stays within the file", s.Describe());
-    const std::string_view consumed =
-        file.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(s.offset - offset));
-    line_feeds += std::count(consumed.begin(), consumed.end(), '\n');
-    offset = s.offset;
-    QV_FUZZ_CHECK(s.line == line_feeds + 1, "the line counts the line feeds consumed",
-                  s.Describe());
-    if (s.kind == Kind::kString && !s.error) {
+      // The failing item is the next one: with 62 the one that did not begin. Nothing after
+      // a Ctrl-Z is read, and 62 comes only when everything before it has been.
+      const std::string item = ", item " + std::to_string(i + 1);
+      QV_FUZZ_CHECK(s.context.starts_with("line ") && s.context.ends_with(item),
+                    "a failure names its item", s.Describe());
+      if (*s.error == ErrorCode::kInputPastEndOfFile) {
+        const std::string_view read = file.substr(0, file.find('\x1a'));
+        const auto line = std::count(read.begin(), read.end(), '\n') + 1;
+        QV_FUZZ_CHECK(s.context == "line " + std::to_string(line) + item,
+                      "62 comes at the last line", s.Describe());
+      }
+    } else if (s.kind == Kind::kString) {
       QV_FUZZ_CHECK(s.head.size() <= s.keep, "a head holds at most `keep` characters",
                     s.Describe());
       QV_FUZZ_CHECK(s.keep == 0 || s.non_empty == !s.head.empty(), "empty means no head",

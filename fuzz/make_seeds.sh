@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{chrdef_reader_fuzzer,definer_run_fuzzer,distribution_manifest_fuzzer}
+mkdir -p "$corpus"/{chrdef_reader_fuzzer,definer_run_fuzzer,definer_differential_fuzzer,distribution_manifest_fuzzer}
 
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
 rows() { local row=$1 n=$2; for ((i = 0; i < n; i++)); do printf '"%s"\r\n' "$row"; done; }
@@ -67,6 +67,17 @@ run no_character_file '\x02\x09\x00\x00' sentinel_first
 run read_fails '\x42\x20\x00\x00' blank_record
 for name in "${edge_cases[@]}"; do
   run "$name" '\x02\x01\x00\x00' "$name"
+done
+
+# definer_differential_fuzzer: the display mode, then the file.
+differential() { { printf "$2"; "chr_$3"; } >"$corpus/definer_differential_fuzzer/$1"; }
+differential demo_small_text '\x00' demo_small
+differential demo_small_11 '\x01' demo_small
+differential demo_small_12 '\x02' demo_small
+differential demo_small_13 '\x03' demo_small
+differential demo_large_12 '\x02' demo_large
+for name in "${edge_cases[@]}"; do
+  differential "$name" '\x02' "$name"
 done
 
 # distribution_manifest_fuzzer: stored manifest texts.

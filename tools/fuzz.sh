@@ -20,7 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-targets_all=(chrdef_reader_fuzzer definer_run_fuzzer distribution_manifest_fuzzer)
+targets_all=(chrdef_reader_fuzzer definer_run_fuzzer definer_differential_fuzzer distribution_manifest_fuzzer)
 mode=campaign
 jobs=1
 work=${QV_FUZZ_WORK:-$HOME/.cache/quorva-fuzz}
@@ -56,7 +56,7 @@ build() {
 options() {
   local opts=(-max_len="$max_len" -timeout=20 -print_final_stats=1)
   case $1 in
-    chrdef_reader_fuzzer|definer_run_fuzzer) opts+=(-dict=fuzz/chrdef.dict) ;;
+    chrdef_reader_fuzzer|definer_run_fuzzer|definer_differential_fuzzer) opts+=(-dict=fuzz/chrdef.dict) ;;
   esac
   printf '%s\n' "${opts[@]}"
 }

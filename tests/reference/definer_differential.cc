@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "common/console.h"
@@ -82,8 +83,13 @@ std::string RunWith(const RecordStages* stages, std::string_view input, ScreenMo
   const Rgb background = display.palette(0);
   seen += "palette 0: " + std::to_string(background.red) + " " + std::to_string(background.green) +
           " " + std::to_string(background.blue) + "\npixels:\n";
-  for (int y = 0; y < g.height; ++y) {
-    for (int x = 0; x < g.width; ++x) seen += static_cast<char>('0' + display.Pixel(x, y) % 64);
+  // The whole screen as one image block: every pixel's colour in one call, which keeps a
+  // fuzzed run fast (pixel by pixel, this was most of its time).
+  if (g.graphics) {
+    std::string block(display.BlockSize(g.width, g.height), '\0');
+    display.Capture(0, 0, g.width - 1, g.height - 1,
+                    std::span(reinterpret_cast<std::uint8_t*>(block.data()), block.size()));
+    seen += block;
   }
   return seen;
 }
