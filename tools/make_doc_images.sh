@@ -31,8 +31,10 @@ kit refused
 shot qvdefine define-refused
 shot qvverify verify-ok
 cp "$root/tools/demo/shapes_small.chr" qvchrdef.tmp
-shot qvdefine define-shapes
+QV_DISPLAY=none ./qvdefine </dev/null
 "$build/bin/qvsprites" --terminal never --background 787458 qvsprdef.tmp "$images/sprite-sheet.png"
+cp "$root/tools/demo/shapes_large.chr" qvchrdef.tmp
+shot qvdefine define-shapes
 rm qvchrdef.tmp
 shot qvdefine define-error
 
