@@ -139,7 +139,8 @@ class PosixOutputFile : public OutputFile {
   }
 
   // Has the system start writing the bytes written since the last call to the disk, without
-  // waiting for it. Where there is no such call the flush at Close does all the writing.
+  // waiting for it. Where there is no such call the flush at Close does all the writing: a
+  // flush every few megabytes instead would stop the run each time until the disk is done.
   void StartWriteBack() {
 #ifdef SYNC_FILE_RANGE_WRITE
     if (write_back_ &&
