@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,25 @@ TEST_F(PosixFilesTest, AttribChangesAFileThatItsOwnerMayNotRead) {
     return said + " " + std::to_string(Mode("secret.bas"));
   });
   EXPECT_EQ(seen, std::to_string(0200) + " 0");
+}
+
+// The attribute change needs nothing but the kit's directory: with /proc hidden (in a
+// mount namespace of a child's own) it works as before.
+TEST_F(PosixFilesTest, AttribNeedsNoProcFileSystem) {
+  chmod(dir_.c_str(), 0777);
+  const std::string seen = testing::InUnprivilegedChild([] {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no namespace of its own");
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return std::string("/proc not hidden");
+    if (access("/proc/self/fd", F_OK) == 0) return std::string("/proc still there");
+    Write("lesson1.bas", "x");
+    chmod("lesson1.bas", 0664);
+    auto commands = NewPosixAttribCommand();
+    commands->Run("attrib +r lesson1.bas");
+    std::string said = std::to_string(Mode("lesson1.bas"));
+    commands->Run("attrib -r lesson1.bas");
+    return said + " " + std::to_string(Mode("lesson1.bas"));
+  });
+  EXPECT_EQ(seen, std::to_string(0444) + " " + std::to_string(0644));
 }
 
 // The directory is read once for names that differ in case and read again after a change:
