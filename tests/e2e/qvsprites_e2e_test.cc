@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "common/display.h"
 #include "common/vga_palette.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tools/qvsprites/contact_sheet.h"
 
 namespace qv::e2e {
@@ -178,6 +182,33 @@ TEST_F(QvspritesE2eTest, TerminalSheetShowsLabelsAndShapesPixelForPixel) {
     for (int i = 0; i < 16; ++i) halves += "\u2584";
     return halves;
   }());
+}
+
+// Standard output a terminal of 20 columns: the sheet is shown there without being asked
+// for, one 17-pixel shape to a line.
+TEST_F(QvspritesE2eTest, TerminalOnStandardOutputShowsTheSheetAsWideAsItIs) {
+  Define("12");
+  qv::testing::PseudoTerminal pty;
+  ASSERT_GE(pty.terminal, 0);
+  const winsize size{24, 20, 0, 0};
+  ASSERT_EQ(ioctl(pty.terminal, TIOCSWINSZ, &size), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(kit.path().c_str()) != 0 || dup2(pty.terminal, 1) < 0) _exit(127);
+    char* argv[] = {const_cast<char*>(QV_SPRITES_BIN), const_cast<char*>("qvsprdef.tmp"), nullptr};
+    char* envp[] = {const_cast<char*>("TERM=xterm"), const_cast<char*>("NO_COLOR=1"), nullptr};
+    execve(argv[0], argv, envp);
+    _exit(127);
+  }
+  const std::string shown = qv::testing::ReadAvailable(pty.master, 10000, 500);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The terminal turns each LF into CR LF.
+  EXPECT_EQ(shown.substr(0, shown.find("\r\n")), "mode 12, small cell, 2 shapes");
+  EXPECT_NE(shown.find("\r\n\r\n7\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\n\r\n8\r\n"), std::string::npos) << shown;
 }
 
 }  // namespace
