@@ -23,10 +23,11 @@ TEST(BitmapFontTest, GlyphsFollowCodePage437) {
     }
     return;
   }
-  EXPECT_TRUE(Blank(kFont8x16[' '], 16));
-  EXPECT_FALSE(Blank(kFont8x16['A'], 16));
-  EXPECT_FALSE(
-      std::equal(std::begin(kFont8x16['A']), std::end(kFont8x16['A']), std::begin(kFont8x16['B'])));
+  EXPECT_TRUE(Blank(kFont8x16[static_cast<unsigned char>(' ')], 16));
+  EXPECT_FALSE(Blank(kFont8x16[static_cast<unsigned char>('A')], 16));
+  EXPECT_FALSE(std::equal(std::begin(kFont8x16[static_cast<unsigned char>('A')]),
+                          std::end(kFont8x16[static_cast<unsigned char>('A')]),
+                          std::begin(kFont8x16[static_cast<unsigned char>('B')])));
   // 0xC4 is the horizontal box line, U+2500: one row lit across the whole cell.
   EXPECT_NE(std::find(std::begin(kFont8x16[0xC4]), std::end(kFont8x16[0xC4]), 0xFF),
             std::end(kFont8x16[0xC4]));

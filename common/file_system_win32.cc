@@ -140,8 +140,11 @@ class Win32OutputFile : public OutputFile {
 
 class Win32RandomFile : public RandomFile {
  public:
-  Win32RandomFile(ScopedHandle handle, std::string name, bool writable)
-      : handle_(std::move(handle)), name_(std::move(name)), writable_(writable) {}
+  // `read_only_cause`: why the file was opened for reading only; empty when it is writable.
+  Win32RandomFile(ScopedHandle handle, std::string name, std::string read_only_cause)
+      : handle_(std::move(handle)),
+        name_(std::move(name)),
+        read_only_cause_(std::move(read_only_cause)) {}
 
   std::size_t ReadAt(std::int64_t offset, std::span<char> buffer) override {
     if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
@@ -163,8 +166,9 @@ class Win32RandomFile : public RandomFile {
 
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    if (!writable_) {
-      throw RunTimeError(ErrorCode::kPathFileAccessError, name_ + ": opened for reading only");
+    if (!read_only_cause_.empty()) {
+      throw RunTimeError(ErrorCode::kPathFileAccessError,
+                         name_ + ": opened for reading only (" + read_only_cause_ + ")");
     }
     WriteAll(handle_.get(), bytes, name_, &offset);
   }
@@ -176,7 +180,7 @@ class Win32RandomFile : public RandomFile {
  private:
   ScopedHandle handle_;
   std::string name_;
-  bool writable_;
+  std::string read_only_cause_;
 };
 
 class Win32FileSystem : public FileSystem {
@@ -201,17 +205,19 @@ class Win32FileSystem : public FileSystem {
     const std::string entry(name);
     const std::wstring path = dir_.Path(name);
     RequirePlainIfPresent(dir_, path, entry);
-    bool writable = true;
+    std::string read_only_cause;
     ScopedHandle handle =
         Open(path, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
-    if (!handle.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
-      // A read-only file (or medium) is still there to be read.
-      writable = false;
+    const DWORD refused = handle.valid() ? ERROR_SUCCESS : GetLastError();
+    if (refused == ERROR_ACCESS_DENIED || refused == ERROR_SHARING_VIOLATION) {
+      // A read-only file, or one that another program lets others read but not write, is
+      // still there to be read; a write says why it cannot be.
+      read_only_cause = WindowsErrorText(refused);
       handle = Open(path, GENERIC_READ, OPEN_EXISTING);
     }
     if (!handle.valid()) throw WindowsError(GetLastError(), entry);
     return std::make_unique<Win32RandomFile>(RequirePlainOpen(std::move(handle), entry), entry,
-                                             writable);
+                                             std::move(read_only_cause));
   }
 
   void Delete(std::string_view name) override {

@@ -1,0 +1,251 @@
+// qvverify.exe and qvdefine.exe run for real in temporary kit directories, as a console
+// starts them, and compared with what the native programs make of the same input.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/win32_handle.h"
+#include "common/win32_text.h"
+#include "tests/e2e/program_runner.h"
+#include "tests/support/definer_screens.h"
+#include "tests/support/stb_png_reader.h"
+#include "verifier/distribution_manifest.h"
+
+namespace qv::e2e {
+namespace {
+
+// The manifest's file names, as the Windows verifier has them.
+std::vector<std::string> ManifestNames() {
+  std::vector<std::string> names;
+  DistributionManifest manifest;
+  for (auto e = manifest.Next(); e.name != kEndEntryName; e = manifest.Next()) {
+    names.push_back(e.name);
+  }
+  return names;
+}
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(WideFromUtf8(path).c_str()); }
+
+bool ReadOnly(const std::string& path) {
+  const DWORD attributes = Attributes(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// The system's own attrib command on `name` in `dir`: its line starts with the attribute
+// letters, R among them for a read-only file.
+bool AttribShowsReadOnly(const std::string& dir, const std::string& name) {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  RunOptions options;
+  options.args = {name};
+  const RunResult r = RunProgram(Utf8FromWide(system) + "\\attrib.exe", dir, options);
+  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  const std::string letters =
+      r.out.substr(0, r.out.find(':') == std::string::npos ? r.out.size() : r.out.find(':') - 1);
+  EXPECT_NE(r.out.find(name), std::string::npos) << r.out;
+  return letters.find('R') != std::string::npos;
+}
+
+// A junction (mount point) at `link` to directory `target`, made through the reparse API
+// as `mklink /J` does. False when the system refuses.
+bool MakeJunction(const std::string& link, const std::string& target) {
+  if (!CreateDirectoryW(WideFromUtf8(link).c_str(), nullptr)) return false;
+  ScopedHandle handle(
+      CreateFileW(WideFromUtf8(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.valid()) return false;
+  std::wstring substitute = L"\\??\\" + WideFromUtf8(target);
+  for (wchar_t& c : substitute) c = c == L'/' ? L'\\' : c;
+  const auto bytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+  // REPARSE_DATA_BUFFER's mount point form: the substitute name, then an empty print name.
+  std::vector<char> buffer(8 + 8 + bytes + 2 * sizeof(wchar_t), 0);
+  auto put16 = [&](std::size_t at, WORD value) { std::memcpy(&buffer[at], &value, 2); };
+  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+  std::memcpy(&buffer[0], &tag, 4);
+  put16(4, static_cast<WORD>(buffer.size() - 8));
+  put16(8, 0);                                            // substitute name offset
+  put16(10, bytes);                                       // substitute name length
+  put16(12, static_cast<WORD>(bytes + sizeof(wchar_t)));  // print name offset
+  put16(14, 0);                                           // print name length
+  std::memcpy(&buffer[16], substitute.data(), bytes);
+  DWORD returned = 0;
+  return DeviceIoControl(handle.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                         static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr) != 0;
+}
+
+class WindowsKitTest : public ::testing::Test {
+ protected:
+  WindowsKitTest() { AssembleKit(kit.path()); }
+
+  RunResult Verify() { return RunProgram(VerifierBinary(), kit.path(), Display()); }
+  RunResult Define(const std::string& character_file, const std::string& mode = "12") {
+    WriteFile(kit / "qvchrdef.tmp", character_file);
+    RunOptions options = Display();
+    options.env.push_back("QV_SCREEN_MODE=" + mode);
+    return RunProgram(DefinerBinary(), kit.path(), options);
+  }
+  RunOptions Display() const {
+    RunOptions options;
+    options.env = {"QV_DISPLAY=none", "QV_SNAPSHOT=" + shots / "screen"};
+    return options;
+  }
+
+  // Row `r` of the snapshot text, trailing blanks dropped.
+  std::string Row(int r) const {
+    std::istringstream text(ReadFile(shots / "screen.txt"));
+    std::string row;
+    for (int i = 0; i < r; ++i) std::getline(text, row);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+  char Status() const { return ReadFile(kit / "qvcon.qv_").at(1344); }
+
+  TempDir kit, shots;
+};
+
+TEST_F(WindowsKitTest, DemonstrationKitVerifiesAndTheSystemSeesItReadOnly) {
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = Verify();
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Row(18), "            FILES OK.   VERIFICATION COMPLETE");
+    EXPECT_EQ(Status(), 'V');
+    for (const auto& name : ManifestNames()) {
+      EXPECT_EQ(ReadOnly(kit / name), name != "qvcon.qv_") << name;
+    }
+  }
+  // As Windows' own tool reports it; the marker had its attribute taken off to be written.
+  EXPECT_TRUE(AttribShowsReadOnly(kit.path(), "lesson1.bas"));
+  EXPECT_TRUE(AttribShowsReadOnly(kit.path(), "qvverify.exe"));
+  EXPECT_FALSE(AttribShowsReadOnly(kit.path(), "qvcon.qv_"));
+}
+
+TEST_F(WindowsKitTest, MarkerMadeReadOnlyIsClearedAndWritten) {
+  SetFileAttributesW(WideFromUtf8(kit / "qvcon.qv_").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Verify().exit_status, 0);
+  EXPECT_EQ(Status(), 'V');
+  EXPECT_FALSE(ReadOnly(kit / "qvcon.qv_"));
+}
+
+TEST_F(WindowsKitTest, NamesInOtherCasesAreTheSameFiles) {
+  ASSERT_TRUE(MoveFileW(WideFromUtf8(kit / "readme.txt").c_str(),
+                        WideFromUtf8(kit / "README.TXT").c_str()));
+  ASSERT_TRUE(MoveFileW(WideFromUtf8(kit / "qvdefine.exe").c_str(),
+                        WideFromUtf8(kit / "QVDefine.EXE").c_str()));
+  const RunResult r = Verify();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Status(), 'V');
+  EXPECT_TRUE(ReadOnly(kit / "README.TXT"));
+  EXPECT_TRUE(ReadOnly(kit / "QVDefine.EXE"));
+}
+
+TEST_F(WindowsKitTest, DirectoryUnderAManifestNameCountsAsMissing) {
+  DeleteFileW(WideFromUtf8(kit / "game2.bas").c_str());
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(kit / "game2.bas").c_str(), nullptr));
+  const RunResult r = Verify();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Row(8), "neccessary Quorva files.");
+  EXPECT_EQ(Status(), 'n');
+  EXPECT_EQ(r.err.rfind("qvverify: game2.bas: not a regular file", 0), 0u) << r.err;
+}
+
+TEST_F(WindowsKitTest, JunctionUnderAManifestNameIsNeverFollowed) {
+  TempDir outside;
+  WriteFile(outside / "qvmenu", std::string(61342, 'm'));
+  DeleteFileW(WideFromUtf8(kit / "qvmenu").c_str());
+  if (!MakeJunction(kit / "qvmenu", outside.path())) {
+    // Wine (8.0) makes no reparse points at all.
+    GTEST_SKIP() << "this system makes no junctions (error " << GetLastError() << ")";
+  }
+  const RunResult r = Verify();
+  EXPECT_EQ(Status(), 'n');
+  EXPECT_EQ(r.err.rfind("qvverify: qvmenu: not a regular file", 0), 0u) << r.err;
+  EXPECT_FALSE(ReadOnly(outside / "qvmenu"));  // nothing reached through the junction
+}
+
+std::vector<std::string> ReferenceCases() {
+  std::vector<std::string> cases;
+  std::istringstream list(QV_REFERENCE_CASES);
+  for (std::string c; std::getline(list, c, ',');) cases.push_back(c);
+  return cases;
+}
+
+// The same character file in the same mode gives the same bytes, the same screen and the
+// same pixels as the native program: the engine's files do not depend on the system.
+TEST_F(WindowsKitTest, SpriteFilesAndSnapshotsAreThoseOfTheNativeProgram) {
+  ASSERT_EQ(Verify().exit_status, 0);
+  for (const std::string& c : ReferenceCases()) {
+    SCOPED_TRACE(c);
+    const std::string size = c.substr(0, c.find('-')), mode = c.substr(c.find('-') + 1);
+    const std::string reference = std::string(QV_REFERENCE_DIR) + "/" + c;
+    const RunResult r =
+        Define(ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_" + size + ".chr"), mode);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(Exists(kit / "qvsprdef.tmp"), Exists(reference + "/qvsprdef.tmp"));
+    if (Exists(reference + "/qvsprdef.tmp")) {
+      EXPECT_TRUE(ReadFile(kit / "qvsprdef.tmp") == ReadFile(reference + "/qvsprdef.tmp"));
+    } else {
+      EXPECT_EQ(Row(1), testing::kDefinerErrorScreen[0]);
+    }
+    EXPECT_EQ(ReadFile(shots / "screen.txt"), ReadFile(reference + "/screen.txt"));
+    EXPECT_TRUE(testing::ReadPngPicture(shots / "screen.png") ==
+                testing::ReadPngPicture(reference + "/screen.png"));
+    EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  }
+}
+
+TEST_F(WindowsKitTest, SpriteFileIsReplacedWhole) {
+  ASSERT_EQ(Verify().exit_status, 0);
+  WriteFile(kit / "qvsprdef.tmp", "left by the last game");
+  EXPECT_EQ(Define("1\r\n-1\r\n99\r\n").exit_status, 0);
+  EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "99\r\n");
+  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+}
+
+TEST_F(WindowsKitTest, SpriteFileHeldByAnotherProgramIsAClearErrorAndNothingPartial) {
+  ASSERT_EQ(Verify().exit_status, 0);
+  WriteFile(kit / "qvsprdef.tmp", "the engine still reads this");
+  // Another program that has it open and lets others read it, not remove or replace it.
+  ScopedHandle held(CreateFileW(WideFromUtf8(kit / "qvsprdef.tmp").c_str(), GENERIC_READ,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  const RunResult r = Define("1\r\n-1\r\n99\r\n");
+  held.Reset();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Row(1), testing::kDefinerErrorScreen[0]);
+  EXPECT_EQ(r.err.rfind("qvdefine: 70 Permission denied", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("qvsprdef.tmp"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "the engine still reads this");
+  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+}
+
+TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {
+  RunResult r = Define("1\r\n-1\r\n99\r\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Row(1), "Please run program QVVERIFY.EXE");
+  EXPECT_FALSE(Exists(kit / "qvsprdef.tmp"));
+  r = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=window"));
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_NE(r.err.find("QV_DISPLAY"), std::string::npos) << r.err;
+}
+
+TEST_F(WindowsKitTest, PlainOutputKeepsItsLineEndsAndTheFatalReportEndsWithStatusOne) {
+  RunResult r = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=plain"));
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);  // binary mode: no CR added
+  EXPECT_NE(r.out.find("            QBASIC and press enter\n"), std::string::npos) << r.out;
+  // Standard output is a pipe, not a console: the terminal view cannot be set up.
+  r = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=terminal"));
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out.rfind("\nIllegal function call in module QVVERIFY at address ", 0), 0u) << r.out;
+  EXPECT_NE(Status(), 'n');
+}
+
+}  // namespace
+}  // namespace qv::e2e

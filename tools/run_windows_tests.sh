@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs and their tests in build-win/ (or $QV_WIN_BUILD_DIR) with
+# MinGW-w64 and runs every test under Wine, in a Wine prefix of its own that is removed at
+# the end. Installs what it needs first. Extra arguments go to CMake's configure step.
+# QV_HOST_TOOLS may name the bin/ of a native build to take the build tools from.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install_dependencies.sh
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest libstb-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+    --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=${QV_WIN_BUILD_DIR:-build-win}
+jobs=$(nproc 2>/dev/null || echo 2)
+host_args=()
+[ -n "${QV_HOST_TOOLS:-}" ] && host_args=(-DQV_HOST_TOOLS="$(realpath "$QV_HOST_TOOLS")")
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${host_args[@]}" "$@"
+cmake --build "$build" -j "$jobs"
+
+# A prefix of this run's own, made once up front (the first start of Wine makes it, which
+# takes a while), and one server kept running for all the tests, so each start is quick.
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine-XXXXXX")
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+wineserver -p
+wineboot --init >/dev/null 2>&1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
