@@ -77,9 +77,9 @@ end
 local function fit_table(table)
   local columns = #table.colspecs
   local scale = (65 - 3 * (columns - 1)) / 70
-  for i, spec in ipairs(table.colspecs) do
-    local width = spec[2]
-    if type(width) == "number" then table.colspecs[i] = {spec[1], width * scale} end
+  for i, colspec in ipairs(table.colspecs) do
+    local width = colspec[2]
+    if type(width) == "number" then table.colspecs[i] = {colspec[1], width * scale} end
   end
   return table
 end
