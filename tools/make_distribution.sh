@@ -49,7 +49,8 @@ fi
   { say "SOURCE_DATE_EPOCH must be a time from 1980 on, in seconds since 1970"; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-distribution-XXXXXX")
-trap 'rm -rf "$work"; rm -f "$output_dir/.quorva.zip.new" "$output_dir/.quorva.tar.gz.new"' EXIT
+partial=()  # archives being moved into OUTPUT_DIR
+trap 'rm -rf "$work"; rm -f "${partial[@]}"' EXIT
 kit=$work/kit
 
 mkdir "$work/programs"
@@ -75,8 +76,11 @@ unset ZIPOPT ZIP TAR_OPTIONS GZIP
 
 mkdir -p "$output_dir"
 for a in quorva.zip quorva.tar.gz; do
-  cp "$work/$a" "$output_dir/.$a.new"
-  mv -f "$output_dir/.$a.new" "$output_dir/$a"
+  partial=("$(mktemp "$output_dir/.$a.XXXXXX")")
+  cp "$work/$a" "${partial[0]}"
+  chmod 0644 "${partial[0]}"
+  mv -f "${partial[0]}" "$output_dir/$a"
+  partial=()
 done
 echo "Distribution of ${#names[@]} files in $output_dir:"
 (cd "$output_dir" && sha256sum quorva.zip quorva.tar.gz | while read -r sum file; do
