@@ -8,7 +8,7 @@
 
 #include "common/attrib_command_line.h"
 #include "common/command_interpreter.h"
-#include "common/posix_directory.h"
+#include "common/directory_posix.h"
 #include "common/run_time_error.h"
 
 namespace qv {

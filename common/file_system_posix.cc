@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "common/directory_posix.h"
 #include "common/file_system.h"
-#include "common/posix_directory.h"
 #include "common/run_time_error.h"
 #include "common/write_all_posix.h"
 

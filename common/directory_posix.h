@@ -1,5 +1,5 @@
-#ifndef QV_COMMON_POSIX_DIRECTORY_H_
-#define QV_COMMON_POSIX_DIRECTORY_H_
+#ifndef QV_COMMON_DIRECTORY_POSIX_H_
+#define QV_COMMON_DIRECTORY_POSIX_H_
 
 #include <cerrno>
 #include <cstddef>
@@ -72,4 +72,4 @@ class PosixDirectory {
 
 }  // namespace qv
 
-#endif  // QV_COMMON_POSIX_DIRECTORY_H_
+#endif  // QV_COMMON_DIRECTORY_POSIX_H_

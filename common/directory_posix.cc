@@ -1,4 +1,4 @@
-#include "common/posix_directory.h"
+#include "common/directory_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
