@@ -47,13 +47,20 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(none)
   fi
 fi
+# One apt-get for each kind, so that an optional package that cannot be had keeps no needed
+# one from being installed.
+apt_install() {
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq \
+    -o DPkg::Lock::Timeout=600 --no-install-recommends "$@" >/dev/null ||
+    echo "Could not install all of: $*" >&2
+}
 if [ "${as_root[*]}" != none ]; then
   echo "Installing: ${lacking[*]}"
-  if ! { "${as_root[@]}" apt-get update -qq &&
-         DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq \
-           -o DPkg::Lock::Timeout=600 --no-install-recommends "${lacking[@]}" >/dev/null; }; then
-    echo "Could not install all of: ${lacking[*]}" >&2
-  fi
+  "${as_root[@]}" apt-get update -qq || echo "apt-get update failed" >&2
+  mapfile -t lacking_needed < <(missing "${needed[@]}")
+  mapfile -t lacking_optional < <(missing "${optional[@]}")
+  [ ${#lacking_needed[@]} -eq 0 ] || apt_install "${lacking_needed[@]}"
+  [ ${#lacking_optional[@]} -eq 0 ] || apt_install "${lacking_optional[@]}"
 fi
 
 mapfile -t still_needed < <(missing "${needed[@]}")
