@@ -1,4 +1,4 @@
-#include <poll.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,11 +11,17 @@
 namespace qv {
 namespace {
 
-// Waits until `fd` has a byte to read, is at its end, or is closed or broken: whatever
-// poll reports, so that no input that can never come holds the program.
+// Waits until `fd` has a byte to read, is at its end, or is closed or broken, so that no
+// input that can never come holds the program. select, not poll: Darwin's poll does not
+// work on terminals. A descriptor select cannot watch (beyond FD_SETSIZE; standard input
+// never is) is not waited on.
 void WaitReadable(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  if (fd < 0 || fd >= FD_SETSIZE) return;
+  for (;;) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    if (select(fd + 1, &readable, nullptr, nullptr, nullptr) >= 0 || errno != EINTR) return;
   }
 }
 

@@ -5,13 +5,13 @@
 # qvverify, adds a marker that is not verified, and writes OUTPUT_DIR/quorva.zip and
 # OUTPUT_DIR/quorva.tar.gz. The same sources give the same archives, byte for byte.
 #
-#   tools/make_distribution.sh [--target linux] SOURCE_DIR OUTPUT_DIR
+#   tools/make_distribution.sh [--target linux|windows] SOURCE_DIR OUTPUT_DIR
 #
 # The release build lives in $QV_RELEASE_BUILD_DIR (default build/release). The archives'
 # file times are $SOURCE_DATE_EPOCH, or else the time of the source's last commit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage() { echo "usage: tools/make_distribution.sh [--target linux] SOURCE_DIR OUTPUT_DIR" >&2; exit 2; }
+usage() { echo "usage: tools/make_distribution.sh [--target linux|windows] SOURCE_DIR OUTPUT_DIR" >&2; exit 2; }
 
 target=linux
 while [ $# -gt 0 ]; do
@@ -36,7 +36,17 @@ case $target in
     build_programs() { "$root/tools/build_release.sh" "$build" "$1"; }
     programs=(qvverify qvdefine)
     ;;
-  *) say "unknown target $target (known: linux)"; exit 2 ;;
+  windows)
+    # The build tools run here: they come from the native release build.
+    build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
+    windows_build=${QV_WINDOWS_RELEASE_BUILD_DIR:-$root/build/release-windows}
+    build_programs() {
+      "$root/tools/build_release.sh" "$build"
+      "$root/tools/build_windows_release.sh" "$windows_build" "$build/bin" "$1"
+    }
+    programs=(qvverify.exe qvdefine.exe)
+    ;;
+  *) say "unknown target $target (known: linux, windows)"; exit 2 ;;
 esac
 
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -64,6 +74,12 @@ for p in "${programs[@]}"; do cp "$work/programs/$p" "$kit/$p"; done
 
 # Owner-writable (qvverify makes them read-only), the programs executable, one time for all.
 mapfile -t names <"$work/names"
+# The manifest's program rows carry the programs' own names (qvverify.exe on Windows).
+for i in "${!names[@]}"; do
+  for p in "${programs[@]}"; do
+    if [ "${names[$i]}" = "${p%.exe}" ]; then names[$i]=$p; fi
+  done
+done
 chmod 0644 "$kit"/*
 for p in "${programs[@]}"; do chmod 0755 "$kit/$p"; done
 touch -h -d "@$epoch" "$kit"/*

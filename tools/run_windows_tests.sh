@@ -39,3 +39,19 @@ trap cleanup EXIT
 wineserver -p
 wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
+
+# The Windows distribution as a learner gets it: made from stand-ins, unpacked, verified.
+dist=$(mktemp -d "${TMPDIR:-/tmp}/qv-windist-XXXXXX")
+trap 'cleanup; rm -rf "$dist"' EXIT
+"${QV_HOST_TOOLS:-$build/host/bin}/distribution_source" stand-ins "$dist/source"
+tools/make_distribution.sh --target windows "$dist/source" "$dist/out"
+mkdir "$dist/kit"
+(cd "$dist/kit" && tar -xzf "$dist/out/quorva.tar.gz")
+(cd "$dist/kit" && QV_DISPLAY=none wine qvverify.exe </dev/null)
+status=$(dd if="$dist/kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
+shown=$(cd "$dist/kit" && wine attrib qvverify.exe | tr -d '\r')
+if [ "$status" != V ] || [[ ! $shown =~ ^[A-Z\ ]*R ]]; then
+  echo "run_windows_tests: the Windows distribution did not verify (status '$status'; attrib: $shown)" >&2
+  exit 1
+fi
+echo "Windows distribution verified under Wine: status V, $shown"

@@ -73,7 +73,11 @@ int InputFd(const RunOptions& o, int* writer) {
 
 RunResult Decode(int status, const rusage& usage) {
   RunResult result;
+#ifdef __APPLE__
+  result.max_rss_kb = usage.ru_maxrss / 1024;  // Darwin counts bytes, Linux kilobytes
+#else
   result.max_rss_kb = usage.ru_maxrss;
+#endif
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
