@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <string>
 
 #include "definer/number_item.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -13,22 +18,59 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-// Bytes that stop a run of bytes scanned a buffer at a time. NUL (passed over) and Ctrl-Z
-// (the end of the file) stop every run.
-using ByteSet = std::array<bool, 256>;
-constexpr ByteSet MakeStops(std::string_view bytes) {
-  ByteSet stops{};
-  for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
-  stops[0] = stops[static_cast<unsigned char>(kCtrlZ)] = true;
+// Bytes that stop a run of bytes scanned a buffer at a time, as a table and as a list.
+// NUL (passed over) and Ctrl-Z (the end of the file) stop every run.
+struct Stops {
+  std::array<bool, 256> table;
+  std::array<char, 8> list;
+  int count;
+};
+constexpr Stops MakeStops(std::string_view bytes) {
+  Stops stops{};
+  for (char c : std::string(bytes) + '\0' + kCtrlZ) {
+    stops.table[static_cast<unsigned char>(c)] = true;
+    stops.list[static_cast<std::size_t>(stops.count++)] = c;
+  }
   return stops;
 }
 // A quoted value runs to the closing quote.
-constexpr ByteSet kQuotedStops = MakeStops("\"");
+constexpr Stops kQuotedStops = MakeStops("\"");
 // An unquoted value: what ends it, and the blanks, tabs and line feeds that are not simply
 // part of it.
-constexpr ByteSet kUnquotedStops = MakeStops(",\r\n \t");
+constexpr Stops kUnquotedStops = MakeStops(",\r\n \t");
 // An unquoted value whose head is full: only what can end it matters.
-constexpr ByteSet kUnquotedEnds = MakeStops(",\r\n");
+constexpr Stops kUnquotedEnds = MakeStops(",\r\n");
+
+// The first byte of [at, end) that is one of `kStops` (or `end`); adds the line feeds
+// before it to `line_feeds`.
+template <const Stops& kStops>
+const char* FindStop(const char* at, const char* const end, std::int64_t& line_feeds) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, compared with every stop byte at once.
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i hits = _mm_setzero_si128();
+    for (int i = 0; i < kStops.count; ++i) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kStops.list[i])));
+    }
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+    // Line feeds are rare in a row: no count (a library call on plain x86-64) without one.
+    if (stops != 0) {
+      const int first = std::countr_zero(stops);
+      if (const unsigned before = feeds & ((1u << first) - 1)) line_feeds += std::popcount(before);
+      return at + first;
+    }
+    if (feeds != 0) line_feeds += std::popcount(feeds);
+  }
+#endif
+  // The portable way, and the last few bytes of a buffer.
+  for (; at < end && !kStops.table[static_cast<unsigned char>(*at)]; ++at) {
+    line_feeds += *at == '\n';
+  }
+  return at;
+}
 
 bool EndsNumber(char c) { return c == ' ' || c == ',' || c == '\r'; }
 
@@ -50,18 +92,12 @@ void ChrDefReader::ReachEnd() {
   pos_ = end_ = 0;
 }
 
-std::string_view ChrDefReader::TakeRunUntil(const ByteSet& stops) {
+template <const auto& kStops>
+std::string_view ChrDefReader::TakeRunUntil() {
   const char* const begin = buffer_.data() + pos_;
-  const char* const end = buffer_.data() + end_;
-  const char* at = begin;
-  std::int64_t line_feeds = 0;
-  while (at < end && !stops[static_cast<unsigned char>(*at)]) {
-    line_feeds += *at == '\n';
-    ++at;
-  }
-  lf_count_ += line_feeds;
-  pos_ += static_cast<std::size_t>(at - begin);
-  return std::string_view(begin, static_cast<std::size_t>(at - begin));
+  const char* const stop = FindStop<kStops>(begin, buffer_.data() + end_, lf_count_);
+  pos_ += static_cast<std::size_t>(stop - begin);
+  return std::string_view(begin, static_cast<std::size_t>(stop - begin));
 }
 
 int ChrDefReader::Peek() {
@@ -167,6 +203,13 @@ std::int32_t ChrDefReader::ReadLong() {
 }
 
 bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
+  // The usual case, a quote right here, without a look at every rule.
+  if (pos_ < end_ && buffer_[pos_] == '"') {
+    ++items_begun_;
+    head.clear();
+    ++pos_;
+    return ReadQuoted(keep, head);
+  }
   SkipBlanks();
   const int c = Peek();
   if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1);
@@ -183,7 +226,7 @@ bool ChrDefReader::ReadQuoted(std::size_t keep, std::string& head) {
   bool empty = true;
   for (;;) {
     if (pos_ == end_ && !Refill()) return !empty;
-    const std::string_view run = TakeRunUntil(kQuotedStops);
+    const std::string_view run = TakeRunUntil<kQuotedStops>();
     if (!run.empty()) {
       empty = false;
       head.append(run.data(), std::min(run.size(), keep - head.size()));
@@ -211,8 +254,8 @@ bool ChrDefReader::ReadUnquoted(std::size_t keep, std::string& head) {
     if (pos_ == end_ && !Refill()) return !empty;
     if (!empty && head.size() >= keep) {
       // The rest of a long value cannot change what is kept.
-      TakeRunUntil(kUnquotedEnds);
-    } else if (const std::string_view run = TakeRunUntil(kUnquotedStops); !run.empty()) {
+      TakeRunUntil<kUnquotedEnds>();
+    } else if (const std::string_view run = TakeRunUntil<kUnquotedStops>(); !run.empty()) {
       empty = false;
       head.append(pending_blanks, ' ');
       pending_blanks = 0;

@@ -85,9 +85,10 @@ class ChrDefReader {
 
  private:
   bool Refill();
-  // Passes over the bytes from the current one up to the first of `stops` (or the end of
+  // Passes over the bytes from the current one up to the first of `kStops` (or the end of
   // the buffer), counting line feeds; returns the run passed over.
-  std::string_view TakeRunUntil(const std::array<bool, 256>& stops);
+  template <const auto& kStops>
+  std::string_view TakeRunUntil();
   void ReachEnd();
   void SkipBlanks();
   void EndItemAfterValue();
