@@ -33,50 +33,6 @@ constexpr auto kZeroLines = [] {
   return lines;
 }();
 
-constexpr std::array<std::uint32_t, 11> kPowersOfTen = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000, 0xFFFFFFFF};
-
-// The eight decimal digits of `value` (below 10^8, leading zeros included) as characters,
-// the first in the lowest byte. Each step splits every lane of the word at once: four and
-// four digits, then two and two, then one and one, a division by 10^k done as a
-// multiplication.
-std::uint64_t EightDigits(std::uint32_t value) {
-  const std::uint64_t fours = value / 10000 | std::uint64_t{value % 10000} << 32;
-  const std::uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007F0000007Full;
-  const std::uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
-  const std::uint64_t tens = (twos * 103 >> 10) & 0x000F000F000F000Full;
-  const std::uint64_t ones = tens | (twos - tens * 10) << 8;
-  return ones | 0x3030303030303030ull;
-}
-
-// Writes `value` in decimal, "-" first when negative, without a branch on its length
-// (lengths vary from value to value, which a branch would keep guessing wrong). `out` has
-// room for 16 bytes more than the text.
-char* WriteValue(char* out, std::int32_t value) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return std::to_chars(out, out + 16, value).ptr;
-  } else {
-    *out = '-';
-    out += value < 0;
-    const std::uint32_t m =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    // The ninth and tenth digits, then eight more.
-    const int high_count = (m >= 100000000) + (m >= 1000000000);
-    // The number of digits from the number of bits (log10 2 is about 1233 / 4096), one too
-    // few just below a power of ten.
-    const int guess = (32 - std::countl_zero(m | 1)) * 1233 >> 12;
-    const int count = guess + ((m | 1) >= kPowersOfTen[static_cast<std::size_t>(guess)]);
-    // Stored straight from registers (a copy read back from memory would stall the store).
-    const std::uint32_t high = m / 100'000'000;
-    const auto high_chars = static_cast<std::uint16_t>(
-        (('0' + high / 10) | ('0' + high % 10) << 8) >> (8 * (2 - high_count)));
-    std::memcpy(out, &high_chars, sizeof high_chars);
-    const std::uint64_t low = EightDigits(m % 100'000'000) >> (8 * (8 - count + high_count));
-    std::memcpy(out + high_count, &low, sizeof low);
-    return out + count;
-  }
-}
-
 // Where the run of zero values that ends the buffer begins.
 std::size_t ZerosFrom(std::span<const std::uint8_t, kImageBufferBytes> buffer) {
   std::size_t end = buffer.size();
@@ -105,8 +61,7 @@ std::int32_t ValueAt(std::span<const std::uint8_t, kImageBufferBytes> buffer, st
 
 void write_shape_record(OutputFile& out, float character_number,
                         std::span<const std::uint8_t, kImageBufferBytes> buffer) {
-  // Room for the 16 bytes that WriteValue stores at once.
-  std::array<char, kMaxRecordChars + 16> text;
+  std::array<char, kMaxRecordChars> text;
   char* p = text.data();
 
   const std::string number = FormatSingle(character_number);
@@ -116,7 +71,7 @@ void write_shape_record(OutputFile& out, float character_number,
   const std::size_t zeros_from = ZerosFrom(buffer);
   for (std::size_t k = 0; k < zeros_from; ++k) {
     const std::int32_t value = ValueAt(buffer, k);
-    p = WriteValue(p, value);
+    p = std::to_chars(p, text.data() + text.size(), value).ptr;
     if (k % kValuesPerLine == kValuesPerLine - 1) {
       *p++ = '\r';
       *p++ = '\n';
