@@ -4,6 +4,10 @@
 #include <array>
 
 #include "common/run_time_error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "common/vga_palette.h"
 
 namespace qv {
@@ -26,6 +30,21 @@ constexpr std::array<std::uint32_t, 256> kPlaneBits = [] {
 // The plane rows of one pixel row of `w` pixels (colour numbers below 16) into `out`, each
 // `plane_row` bytes long, plane 0 first. Eight pixels make one byte of every plane row:
 // their plane bits, spread one to a byte by kPlaneBits, are shifted in side by side.
+// A byte's bits in the opposite order.
+constexpr std::array<std::uint8_t, 256> kReversed = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((v >> bit) & 1)
+        table[static_cast<std::size_t>(v)] |= static_cast<std::uint8_t>(0x80 >> bit);
+    }
+  }
+  return table;
+}();
+
+// The plane rows of one pixel row of `w` pixels (colour numbers below 16) into `out`, each
+// `plane_row` bytes long, plane 0 first. Eight pixels make one byte of every plane row:
+// their plane bits, spread one to a byte by kPlaneBits, are shifted in side by side.
 template <int kPlanes>
 void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::uint8_t* out) {
   const auto put = [&](std::uint32_t bytes, int i) {
@@ -36,6 +55,22 @@ void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::ui
   };
   const auto bits = [&](int i, int shift) { return kPlaneBits[pixels[i]] << shift; };
   int i = 0;
+#if defined(__SSE2__)
+  // Sixteen pixels at a time: a plane's bit moved to the top of each byte, whose sixteen top
+  // bits one instruction gathers (the first pixel lowest, so each byte is then reversed).
+  for (; i + 16 <= w; i += 16) {
+    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    for (int plane = 0; plane < kPlanes; ++plane) {
+      // Colour numbers below 16 shifted by at most 7 cannot reach the next byte's top bit.
+      const auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_sll_epi16(row, _mm_cvtsi32_si128(7 - plane))));
+      std::uint8_t* const plane_bytes =
+          out + static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8);
+      plane_bytes[0] = kReversed[mask & 0xFF];
+      plane_bytes[1] = kReversed[mask >> 8];
+    }
+  }
+#endif
   for (; i + 8 <= w; i += 8) {
     // A tree of ORs rather than a chain of shifts: the eight look-ups overlap.
     put(((bits(i, 7) | bits(i + 1, 6)) | (bits(i + 2, 5) | bits(i + 3, 4))) |

@@ -178,3 +178,89 @@ TEST(DisplayTest, BlockSizesOfBothCellsAndTheBufferLimit) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The block of a rectangle worked out a pixel at a time, to hold the capture's word-wise
+// paths against.
+std::vector<std::uint8_t> BlockByPixels(const Display& d, int x1, int y1, int x2, int y2) {
+  const ModeGeometry& g = d.geometry();
+  const int w = x2 - x1 + 1;
+  const auto plane_row = static_cast<std::size_t>((w * g.bits_per_pixel + 7) / 8);
+  std::vector<std::uint8_t> block(d.BlockSize(w, y2 - y1 + 1), 0);
+  block[0] = static_cast<std::uint8_t>(w * g.bits_per_pixel);
+  block[1] = static_cast<std::uint8_t>((w * g.bits_per_pixel) >> 8);
+  block[2] = static_cast<std::uint8_t>(y2 - y1 + 1);
+  std::size_t at = 4;
+  for (int y = y1; y <= y2; ++y) {
+    for (int plane = 0; plane < g.planes; ++plane, at += plane_row) {
+      for (int x = x1; x <= x2; ++x) {
+        const std::uint8_t pixel = d.Pixel(x, y);
+        if (g.bits_per_pixel == 8) {
+          block[at + static_cast<std::size_t>(x - x1)] = pixel;
+        } else if ((pixel >> plane) & 1) {
+          block[at + static_cast<std::size_t>((x - x1) / 8)] |=
+              static_cast<std::uint8_t>(0x80 >> ((x - x1) % 8));
+        }
+      }
+    }
+  }
+  return block;
+}
+
+TEST(DisplayTest, CaptureOfEveryWidthMatchesThePixels) {
+  for (ScreenMode mode :
+       {ScreenMode::kTwoColour, ScreenMode::kSixteenColour, ScreenMode::kTwoFiftySix}) {
+    Display d(mode);
+    unsigned seed = 12345;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < d.geometry().width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        d.SetPixel(x, y, static_cast<int>(seed >> 16) & 0xFF);
+      }
+    }
+    const int right = d.geometry().width - 1;
+    for (int w = 1; w <= 40; ++w) {
+      for (int x1 : {0, 3, right - w + 1}) {
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + ", width " +
+                     std::to_string(w) + " from " + std::to_string(x1));
+        std::vector<std::uint8_t> block(4096, 0xAA);
+        const std::size_t size = d.Capture(x1, 1, x1 + w - 1, 7, block);
+        block.resize(size);
+        EXPECT_EQ(block, BlockByPixels(d, x1, 1, x1 + w - 1, 7));
+      }
+    }
+  }
+}
+
+TEST(DisplayTest, PixelRowDrawsAsPixelsOneByOne) {
+  Display::ColourTable colour_of{};
+  for (int c = 0; c < 256; ++c)
+    colour_of[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c % 20);
+  colour_of['k'] = Display::kKeepPixel;
+  const std::string codes = "\x01\x02k\x0f\x10\x13kk\x05";
+  for (ScreenMode mode :
+       {ScreenMode::kTwoColour, ScreenMode::kSixteenColour, ScreenMode::kTwoFiftySix}) {
+    for (int x : {-4, 0, 5, 636}) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + " at " + std::to_string(x));
+      Display row(mode), pixels(mode);
+      for (Display* d : {&row, &pixels}) {
+        for (int i = 0; i < 12; ++i) d->SetPixel(x + i, 2, 7);
+      }
+      row.SetPixelRow(x, 2, codes, colour_of);
+      for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::uint8_t c = colour_of[static_cast<unsigned char>(codes[i])];
+        if (c != Display::kKeepPixel) pixels.SetPixel(x + static_cast<int>(i), 2, c);
+      }
+      for (int i = -1; i < 13; ++i) EXPECT_EQ(row.Pixel(x + i, 2), pixels.Pixel(x + i, 2)) << i;
+    }
+  }
+  // The text mode refuses a row only when it would set a pixel.
+  Display text(ScreenMode::kText);
+  EXPECT_NO_THROW(text.SetPixelRow(1, 1, std::string("kkk"), colour_of));
+  EXPECT_THROW(text.SetPixelRow(1, 1, std::string("kk\x01"), colour_of), RunTimeError);
+}
+
+}  // namespace
+}  // namespace qv
