@@ -28,13 +28,15 @@ source_dir=$1
 output_dir=$2
 say() { echo "make_distribution: $*" >&2; }
 
-# What differs from target to target: where the programs are built, and their files' names
-# (which are also their names in the manifest).
+# What differs from target to target: how the programs are built (build_programs copies
+# them into the directory it is given), their files' names (which are also their names in
+# the manifest), and where the maker's own tools for this machine are.
 case $target in
   linux)
     build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
     build_programs() { "$root/tools/build_release.sh" "$build" "$1"; }
     programs=(qvverify qvdefine)
+    tools=$build/bin
     ;;
   windows)
     # The build tools run here: they come from the native release build.
@@ -65,12 +67,12 @@ kit=$work/kit
 
 mkdir "$work/programs"
 build_programs "$work/programs"
-if ! "$build/bin/distribution_source" stage "$source_dir" "$kit" >"$work/names"; then
+if ! "$tools/distribution_source" stage "$source_dir" "$kit" >"$work/names"; then
   say "$source_dir does not hold the kit's files as the manifest lists them; nothing was written to $output_dir"
   exit 1
 fi
 for p in "${programs[@]}"; do cp "$work/programs/$p" "$kit/$p"; done
-"$build/bin/stamp_manifest" "$kit/${programs[0]}" "$kit/${programs[1]}" "$kit"
+"$tools/stamp_manifest" "$kit/${programs[0]}" "$kit/${programs[1]}" "$kit"
 
 # Owner-writable (qvverify makes them read-only), the programs executable, one time for all.
 mapfile -t names <"$work/names"
