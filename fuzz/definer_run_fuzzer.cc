@@ -1,5 +1,8 @@
 // The whole definer run on an in-memory kit, and what must hold after it whatever the
-// character definition file holds and whatever the kit looks like.
+// character definition file holds and whatever the kit looks like: the ending's screen and
+// diagnostic, the files it leaves (a well-formed qvsprdef.tmp after a normal end, none after
+// the error screen, never qvsprdef.new, the marker and qvchrdef.tmp untouched), and what the
+// interrupt handler was told.
 //
 // Input: 4 control bytes, then qvchrdef.tmp.
 //   byte 0  bits 0-1: the display mode (3, 11, 12, 13); bits 2-4: the marker (0-4 status
@@ -18,10 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/console.h"
 #include "common/display.h"
 #include "common/marker_file.h"
@@ -114,6 +119,27 @@ class Diagnostics {
   std::FILE* file_;
 };
 
+// Records what the run tells an interrupt handler about the temporary sprite file, in the
+// order of the file operations, so that the handler could never miss a file it must remove.
+class RecordingWatcher : public TemporaryFileWatcher {
+ public:
+  explicit RecordingWatcher(const MemoryFileSystem& files) : files_(files) {}
+  void MayExist(std::string_view name) override {
+    QV_FUZZ_CHECK(name == kSpriteTemporaryName, "the watcher hears of qvsprdef.new", name);
+    if (!told_at) told_at = files_.log().size();
+    may_exist = true;
+  }
+  void Gone(std::string_view name) override {
+    QV_FUZZ_CHECK(name == kSpriteTemporaryName, "the watcher hears of qvsprdef.new", name);
+    may_exist = false;
+  }
+  std::optional<std::size_t> told_at;  // operations logged before the first MayExist
+  bool may_exist = false;
+
+ private:
+  const MemoryFileSystem& files_;
+};
+
 enum class End { kNormal, kRefusal, kErrorScreen };
 
 End EndOf(const testing::CapturingSink& sink, const testing::CountingKeyboard& keyboard) {
@@ -179,10 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::CapturingSink sink;
   testing::CountingKeyboard keyboard;
   Diagnostics diagnostics;
+  RecordingWatcher watcher(files);
   int status;
   {
     Console console(display, sink, keyboard);
-    DefinerPlatform platform{files, console, diagnostics.get()};
+    DefinerPlatform platform{files, console, diagnostics.get(), &watcher};
     status = RunDefiner(platform);
   }
   QV_FUZZ_CHECK(status == 0, "the run ends with status 0");
@@ -198,6 +225,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       (was == before.end() || Same(was->second, is->second)),
                   "the marker and qvchrdef.tmp are unchanged", name);
   }
+  // The handler is told before qvsprdef.new is created, and that it is gone at the end.
+  const std::vector<std::string>& log = files.log();
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (LowerAscii(log[i]) == "create " + std::string(kSpriteTemporaryName)) {
+      QV_FUZZ_CHECK(watcher.told_at && *watcher.told_at <= i,
+                    "the watcher is told before qvsprdef.new is created");
+    }
+  }
+  QV_FUZZ_CHECK(!watcher.may_exist, "the watcher is told that qvsprdef.new is gone");
   // No name appears but the sprite file's.
   for (const auto& [name, entry] : after_run) {
     QV_FUZZ_CHECK(before.count(name) || name == kSpriteFileName, "no other name appears", name);
