@@ -27,10 +27,13 @@ struct Stops {
 };
 constexpr Stops MakeStops(std::string_view bytes) {
   Stops stops{};
-  for (char c : std::string(bytes) + '\0' + kCtrlZ) {
+  const auto add = [&stops](char c) {
     stops.table[static_cast<unsigned char>(c)] = true;
     stops.list[static_cast<std::size_t>(stops.count++)] = c;
-  }
+  };
+  for (char c : bytes) add(c);
+  add('\0');
+  add(kCtrlZ);
   return stops;
 }
 // A quoted value runs to the closing quote.

@@ -22,7 +22,6 @@ static_assert(kValueLines * kValuesPerLine * 4 == kImageBufferBytes);
 constexpr std::size_t kMaxValueChars = 11;
 constexpr std::size_t kMaxLineChars = kValuesPerLine * kMaxValueChars + (kValuesPerLine - 1) + 2;
 constexpr std::size_t kMaxRecordChars = kMaxSingleChars + 2 + kValueLines * kMaxLineChars;
-constexpr std::size_t kValues = kValueLines * kValuesPerLine;
 
 // All thirteen value lines with every value 0. The values after a block's last byte are 0,
 // so a record ends in a piece of this text.
