@@ -47,6 +47,7 @@ case $target in
       "$root/tools/build_windows_release.sh" "$windows_build" "$build/bin" "$1"
     }
     programs=(qvverify.exe qvdefine.exe)
+    tools=$build/bin
     ;;
   *) say "unknown target $target (known: linux, windows)"; exit 2 ;;
 esac
