@@ -33,6 +33,7 @@
 #include "definer/definer_run.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/sprite_file_check.h"
+#include "fuzz/upper_ascii.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
 #include "tests/support/definer_screens.h"
@@ -64,14 +65,6 @@ const Fault kFaults[] = {
     {FileOp::kClose, kSpriteTemporaryName, ErrorCode::kDiskFull},
     {FileOp::kRename, kSpriteTemporaryName, ErrorCode::kPermissionDenied},
 };
-
-std::string Upper(std::string_view name, bool upper) {
-  std::string text(name);
-  if (upper) {
-    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  }
-  return text;
-}
 
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
@@ -186,10 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (marker_kind <= 5) marker[kStatusOffset] = marker_kind == 5 ? 'v' : kVerified;
     files.Put(marker_name, std::move(marker), layout & 0x80);
   }
-  const std::string chr_name = Upper(kCharacterFileName, upper_chr);
+  const std::string chr_name =
+      upper_chr ? UpperAscii(kCharacterFileName) : std::string(kCharacterFileName);
   if (!(extras & 8)) files.Put(chr_name, std::string(chr));
-  if (extras & 1) files.Put(Upper(kSpriteFileName, upper_leftovers), "1\r\nold\r\n99\r\n");
-  if (extras & 2) files.Put(Upper(kSpriteTemporaryName, upper_leftovers), "1\r\npart");
+  if (extras & 1)
+    files.Put(upper_leftovers ? UpperAscii(kSpriteFileName) : std::string(kSpriteFileName),
+              "1\r\nold\r\n99\r\n");
+  if (extras & 2)
+    files.Put(
+        upper_leftovers ? UpperAscii(kSpriteTemporaryName) : std::string(kSpriteTemporaryName),
+        "1\r\npart");
   if (extras & 4) {
     std::size_t used = 0;
     for (const std::string& name : files.Names()) used += files.Get(name).bytes.size();

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=fuzz/corpus
 rm -rf "$corpus"
-mkdir -p "$corpus"/{chrdef_reader_fuzzer,definer_run_fuzzer,definer_differential_fuzzer,distribution_manifest_fuzzer}
+mkdir -p "$corpus"/{chrdef_reader_fuzzer,definer_run_fuzzer,definer_differential_fuzzer,distribution_manifest_fuzzer,verification_run_fuzzer}
 
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
 rows() { local row=$1 n=$2; for ((i = 0; i < n; i++)); do printf '"%s"\r\n' "$row"; done; }
@@ -89,3 +89,17 @@ printf ' a , 99999999999999999999\n b,2147483647\n c,2147483648\n d, -5\n e , 12
 printf ' no comma here\n ,7\n , \n name with blanks   ,  1\n\n\n end' >"$man/odd_lines"
 printf ' qvcon.qv_ ,     6144\n qvdefine ,      12345\n qvverify ,     654321\n end ,              0\n' \
   >"$man/stamped"
+
+# verification_run_fuzzer: a byte for each of the manifest's 33 files, then the marker's
+# status before the run, the failing operation, its file and its delay.
+kit() { local files=$1 control=$2; printf "$files$control" >"$corpus/verification_run_fuzzer/$3"; }
+sound=$(repeat '\x00' 33)
+kit "$sound" '?\x00\x00\x00' sound
+kit "$(repeat '\x08' 33)" 'V\x00\x00\x00' sound_in_capitals
+kit "$(repeat '\x07' 33)" 'n\x00\x00\x00' sound_read_only
+kit "$(repeat '\x00' 25)\x05$(repeat '\x00' 7)" 'V\x00\x00\x00' marker_absent
+kit "$(repeat '\x00' 26)\x04$(repeat '\x00' 6)" 'V\x00\x00\x00' qvdefine_too_long
+kit "$(repeat '\x00' 3)\x06\x05$(repeat '\x00' 28)" 'V\x00\x00\x00' odd_and_absent
+kit "$sound" 'V\x02\x05\x00' length_fails
+kit "$sound" 'V\x08\x20\x01' attrib_fails
+kit "$sound" 'V\x05\x19\x00' marker_write_fails

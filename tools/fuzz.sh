@@ -20,7 +20,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-targets_all=(chrdef_reader_fuzzer definer_run_fuzzer definer_differential_fuzzer distribution_manifest_fuzzer)
+targets_all=(chrdef_reader_fuzzer definer_run_fuzzer definer_differential_fuzzer distribution_manifest_fuzzer
+  verification_run_fuzzer)
 mode=campaign
 jobs=1
 work=${QV_FUZZ_WORK:-$HOME/.cache/quorva-fuzz}
