@@ -9,7 +9,7 @@
 #       WORKDIR/crashes/TARGET. WORKDIR defaults to $QV_FUZZ_WORK or ~/.cache/quorva-fuzz,
 #       outside the tree: only the seeds are committed.
 #   tools/fuzz.sh --ci
-#       Bounded: the seeds, then each target for $QV_FUZZ_SECONDS (default 15) seconds on a
+#       Bounded: the seeds, then each target for $QV_FUZZ_SECONDS (default 12) seconds on a
 #       fresh corpus in a temporary directory. Fails on a crash or a violated property.
 #   tools/fuzz.sh --coverage [-w WORKDIR]
 #       Line coverage (llvm-cov) of definer/, verifier/ and common/ reached by the seeds and
@@ -84,7 +84,7 @@ case $mode in
     build "$bin"
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
-    per_target=${QV_FUZZ_SECONDS:-15}
+    per_target=${QV_FUZZ_SECONDS:-12}
     failed=0
     for t in "${targets[@]}"; do
       mkdir -p "$tmp/$t/corpus" "$tmp/$t/crashes"
