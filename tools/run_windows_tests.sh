@@ -40,6 +40,17 @@ wineserver -p
 wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
+# On a terminal Wine gives a program a console; the console's key wait is tested on one.
+console_xml=$WINEPREFIX/console_test.xml
+script -qec "wine $build/bin/common_tests.exe --gtest_filter='ConsoleKeyboardTest.*' \
+  --gtest_output=xml:Z:$console_xml" /dev/null </dev/null >/dev/null
+if ! grep -q 'result="completed"' "$console_xml" || grep -q '<failure' "$console_xml"; then
+  cat "$console_xml" >&2
+  echo "run_windows_tests: the key wait on a console failed or did not run" >&2
+  exit 1
+fi
+echo "Key wait on a Wine console: passed"
+
 # The Windows distribution as a learner gets it: made from stand-ins, unpacked, verified.
 dist=$(mktemp -d "${TMPDIR:-/tmp}/qv-windist-XXXXXX")
 trap 'cleanup; rm -rf "$dist"' EXIT
@@ -55,3 +66,15 @@ if [ "$status" != V ] || [[ ! $shown =~ ^[A-Z\ ]*R ]]; then
   exit 1
 fi
 echo "Windows distribution verified under Wine: status V, $shown"
+
+# The same kit again in the terminal view on a Wine console: the view is entered and left,
+# and a key typed on the terminal ends the wait.
+(cd "$dist/kit" && wine attrib -r qvcon.qv_ >/dev/null && printf '\0' | dd of=qvcon.qv_ bs=1 seek=1344 conv=notrunc 2>/dev/null)
+(sleep 3; printf x) | (cd "$dist/kit" && script -qec "wine qvverify.exe" "$dist/terminal.log" >/dev/null)
+status=$(dd if="$dist/kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
+if [ "$status" != V ] || ! grep -q $'\e\[?1049h' "$dist/terminal.log" ||
+    ! grep -q $'\e\[?1049l' "$dist/terminal.log"; then
+  echo "run_windows_tests: the terminal view on a Wine console did not run through (status '$status')" >&2
+  exit 1
+fi
+echo "Terminal view on a Wine console: entered, left, ended by a key; status V"
