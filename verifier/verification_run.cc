@@ -173,8 +173,7 @@ class VerificationRun {
   void LookAtTheFaults() {
     if (!stopped_at_) return;
     if (auto fault = FaultOf(p_.files, *stopped_at_)) {
-      report_.push_back(fault->line);
-      absent_ += fault->absent;
+      Note(*stopped_at_, *fault);
     } else if (cause_) {
       std::string line = cause_->entry + ": " + std::string(cause_->step) + " (" +
                          std::to_string(cause_->error.number()) + " " +
@@ -188,20 +187,24 @@ class VerificationRun {
     }
     manifest_.Restart();
     bool past_stop = false;
-    int entries = 0;
+    int entries = 0;  // of the kit's own files, the marker aside
     for (;;) {
       ManifestEntry entry = manifest_.Next();
       if (entry.name == kEndEntryName) break;
-      ++entries;
+      entries += entry.name != kMarkerName;
       if (past_stop) {
-        if (auto fault = FaultOf(p_.files, entry)) {
-          report_.push_back(fault->line);
-          absent_ += fault->absent;
-        }
+        const std::optional<Fault> fault = FaultOf(p_.files, entry);
+        if (fault) Note(entry, *fault);
+        if (entry.name == kMarkerName) marker_here_ = !fault || !fault->absent;
       }
       past_stop = past_stop || entry.name == stopped_at_->name;
     }
     none_of_the_kit_ = absent_ == entries;
+  }
+
+  void Note(const ManifestEntry& entry, const Fault& fault) {
+    report_.push_back(fault.line);
+    if (fault.absent && entry.name != kMarkerName) ++absent_;
   }
 
   // After the screen is gone, on standard error.
@@ -210,7 +213,10 @@ class VerificationRun {
     if (none_of_the_kit_) {
       // Run in the wrong directory: one line instead of one per file.
       std::string line = "this directory holds none of the kit's files";
-      if (marker.created && marker.written) {
+      if (marker_here_) {
+        // Most likely left by an earlier run here, which the first line of this kind told.
+        line += " but a " + marker_name + ", which can be deleted";
+      } else if (marker.created && marker.written) {
         line += "; a new " + marker_name + " of " + std::to_string(kStatusOffset + 1) +
                 " bytes was left here, which can be deleted";
       }
@@ -251,8 +257,9 @@ class VerificationRun {
   std::string_view step_ = "";  // what the walk was doing with walk_entry_
   std::string walk_entry_;
   std::vector<std::string> report_;  // the lines on the files at fault
-  int absent_ = 0;                   // files of the manifest found absent
-  bool none_of_the_kit_ = false;     // every file of the manifest absent
+  int absent_ = 0;                   // files of the manifest found absent, the marker aside
+  bool marker_here_ = false;         // the marker was found, before the marker write
+  bool none_of_the_kit_ = false;     // every file of the manifest absent, but the marker perhaps
 };
 
 }  // namespace

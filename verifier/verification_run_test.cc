@@ -220,21 +220,26 @@ TEST_F(VerificationRunTest, DirectoryWithoutTheKitIsToldInOneLine) {
   struct Case {
     const char* what;
     bool refused;
+    bool left_before;  // the marker an earlier run here created
     std::string said;
   };
   for (const Case& c : {
-           Case{"writable", false,
+           Case{"writable", false, false,
                 "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
                 "bytes was left here, which can be deleted\n"},
-           Case{"marker refused", true,
+           Case{"marker refused", true, false,
                 "qvverify: this directory holds none of the kit's files\n"
                 "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
                 "injected: open-random qvcon.qv_)\n"},
+           Case{"run here before", false, true,
+                "qvverify: this directory holds none of the kit's files but a qvcon.qv_, which "
+                "can be deleted\n"},
        }) {
     SCOPED_TRACE(c.what);
     for (const auto& name : files.Names()) files.Delete(name);
     files.ClearFaults();
     files.Put("notes.txt", "the user's own");
+    if (c.left_before) files.Put("qvcon.qv_", std::string(1344, '\0') + "n");
     if (c.refused) files.Fail(FileOp::kOpenRandom, "qvcon.qv_", ErrorCode::kPermissionDenied);
     CapturedFile said;
     Display display(ScreenMode::kText);

@@ -236,6 +236,10 @@ TEST_F(VerifierE2eTest, DirectoryWithoutTheKitIsToldInOneLine) {
   EXPECT_EQ(r.err,
             "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
             "bytes was left here, which can be deleted\n");
+  // Run there again, it finds only the marker the first run left, and still says one line.
+  EXPECT_EQ(Verify().err,
+            "qvverify: this directory holds none of the kit's files but a qvcon.qv_, which can "
+            "be deleted\n");
 }
 
 TEST(VerifierE2eSettingsTest, PlainDisplayPrintsTheOutcomeOnce) {
