@@ -26,6 +26,9 @@ done
 [ $# -eq 2 ] || usage
 source_dir=$1
 output_dir=$2
+# A directory named "-x" must not be taken for an option by the commands below.
+case $source_dir in -*) source_dir=./$source_dir ;; esac
+case $output_dir in -*) output_dir=./$output_dir ;; esac
 say() { echo "make_distribution: $*" >&2; }
 
 # What differs from target to target: how the programs are built (build_programs copies

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -56,8 +57,11 @@ class DistributionE2eTest : public ::testing::Test {
   // Runs the maker on `from` in `dir` (a maintainer may start it anywhere).
   static RunResult Make(const std::string& from, const std::string& output,
                         const std::string& dir) {
+    return MakeWith({from, output}, dir);
+  }
+  static RunResult MakeWith(std::vector<std::string> args, const std::string& dir) {
     RunOptions options;
-    options.args = {from, output};
+    options.args = std::move(args);
     options.env = {"QV_RELEASE_BUILD_DIR=" QV_RELEASE_BUILD_DIR, "SOURCE_DATE_EPOCH=1700000000"};
     return RunProgram(QV_SOURCE_DIR "/tools/make_distribution.sh", dir, options);
   }
@@ -150,6 +154,17 @@ TEST_F(DistributionE2eTest, SameSourceGivesTheSameArchivesFromAnyDirectory) {
   for (const std::string archive : {"quorva.tar.gz", "quorva.zip"}) {
     EXPECT_EQ(ReadFile(first / archive), ReadFile(second / archive)) << archive;
   }
+}
+
+TEST_F(DistributionE2eTest, DirectoriesNamedLikeOptionsAreTakenAsDirectories) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "-source").c_str(), 0755), 0);
+  for (const auto& name : NamesIn(source.path())) {
+    WriteFile(dir / ("-source/" + name), ReadFile(source / name));
+  }
+  const RunResult r = MakeWith({"--", "-source", "-out"}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
 }
 
 TEST_F(DistributionE2eTest, AChangedFileFailsTheRunAndIsNamed) {
