@@ -30,6 +30,11 @@ output_dir=$2
 case $source_dir in -*) source_dir=./$source_dir ;; esac
 case $output_dir in -*) output_dir=./$output_dir ;; esac
 say() { echo "make_distribution: $*" >&2; }
+# Told before the build, not after it.
+if [ -e "$output_dir" ] && [ ! -d "$output_dir" ]; then
+  say "$output_dir is not a directory; OUTPUT_DIR is where the archives go"
+  exit 2
+fi
 
 # What differs from target to target: how the programs are built (build_programs copies
 # them into the directory it is given), their files' names (which are also their names in
