@@ -31,6 +31,10 @@ case $source_dir in -*) source_dir=./$source_dir ;; esac
 case $output_dir in -*) output_dir=./$output_dir ;; esac
 say() { echo "make_distribution: $*" >&2; }
 # Told before the build, not after it.
+for tool in cmake g++ zip flock; do
+  command -v "$tool" >/dev/null ||
+    { say "$tool is missing: tools/install_dependencies.sh demo installs what this needs"; exit 2; }
+done
 if [ -e "$output_dir" ] && [ ! -d "$output_dir" ]; then
   say "$output_dir is not a directory; OUTPUT_DIR is where the archives go"
   exit 2
