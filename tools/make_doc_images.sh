@@ -14,10 +14,10 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 mkdir -p "$images"
 export QV_DISPLAY=none
 
-# A fresh copy of the demonstration kit in $work/NAME.
+# A fresh copy of the development build's kit in $work/NAME.
 kit() {
   mkdir "$work/$1"
-  cp -R "$build/kit/." "$work/$1/"
+  cp -R "$build/dev-kit/." "$work/$1/"
   cd "$work/$1"
 }
 # Runs a program of the kit, its key wait answered at once, and keeps its snapshot.
