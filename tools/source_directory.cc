@@ -1,6 +1,9 @@
 #include "tools/source_directory.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -100,6 +103,10 @@ SourceMatch MatchSourceDirectory(const fs::path& source, DistributionManifest ma
                    name, static_cast<std::int64_t>(std::min<std::uintmax_t>(length, INT64_MAX)))) {
       match.problems.push_back(entry.path().string() + ": " + std::to_string(length) +
                                " bytes, too large for the stored manifest line of " + name);
+    } else if (std::ifstream probe(entry.path(), std::ios::binary); !probe) {
+      // Told here with the others, rather than as a failed copy once the check has passed.
+      match.problems.push_back(entry.path().string() + ": cannot be read (" + std::strerror(errno) +
+                               ")");
     } else {
       match.files.push_back({name, entry.path(), length});
     }

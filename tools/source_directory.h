@@ -25,7 +25,8 @@ struct SourceFile {
 // without regard to case. Every entry that does not fit is a problem, one line each that
 // names the file: a name missing, an entry that is not a manifest file (or is one the maker
 // makes), two entries for one name, a directory, link or other non-regular entry under a
-// name, a file too long for its stored line. Links are never followed.
+// name, a file too long for its stored line, a file that cannot be read. Links are never
+// followed.
 struct SourceMatch {
   std::vector<SourceFile> files;  // in manifest order, when there are no problems
   std::vector<std::string> problems;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/temp_directory.h"
+#include "tests/support/unprivileged_child.h"
 #include "tools/kit_files.h"
 
 namespace qv::tools {
@@ -98,6 +99,21 @@ TEST(SourceDirectoryTest, EachMismatchIsNamedAndNoFileIsHandedOut) {
               fresh.dir.string() + c.problem);
     EXPECT_TRUE(match.files.empty());
   }
+}
+
+// Root reads every file, so the refusal is met by an ordinary user.
+TEST(SourceDirectoryTest, AFileThatCannotBeReadIsNamed) {
+  SampleSource source;
+  source.temp.GiveToUnprivilegedUser();
+  ASSERT_EQ(chmod((source.dir / "game4.bas").c_str(), 0), 0);
+  const std::string said = qv::testing::InUnprivilegedChild([&] {
+    const SourceMatch match = MatchSourceDirectory(source.dir, DistributionManifest());
+    std::string all;
+    for (const auto& problem : match.problems) all += problem + "\n";
+    return all + std::to_string(match.files.size()) + " files";
+  });
+  EXPECT_EQ(said,
+            (source.dir / "game4.bas").string() + ": cannot be read (Permission denied)\n0 files");
 }
 
 }  // namespace
