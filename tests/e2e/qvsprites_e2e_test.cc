@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,35 @@ TEST_F(QvspritesE2eTest, MalformedOrMismatchedFileIsRefusedWithItsLine) {
   const RunResult usage = Sheet({"--mode", "3", "qvsprdef.tmp", "sheet.png"});
   EXPECT_EQ(usage.exit_status, 2);
   EXPECT_EQ(usage.err, "qvsprites: --mode: '3' is not 11, 12 or 13\nTry 'qvsprites --help'.\n");
+}
+
+// The sheet never costs the sprite file or the sheet of an earlier run.
+TEST_F(QvspritesE2eTest, SheetReplacesNothingButItselfAndOnlyWhenDrawn) {
+  Define("12");
+  const std::string sprites = ReadFile(kit / "qvsprdef.tmp");
+  ASSERT_EQ(mkdir((kit / "sub").c_str(), 0755), 0);
+  // The sprite file named as the sheet, directly or as the sheet's temporary file.
+  for (const std::string sheet :
+       {"qvsprdef.tmp", "./qvsprdef.tmp", "qvsprdef", "sub/../qvsprdef"}) {
+    SCOPED_TRACE(sheet);
+    const RunResult r = Sheet({"qvsprdef.tmp", sheet});
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.err,
+              "qvsprites: writing the sheet " + sheet +
+                  " would replace the sprite file qvsprdef.tmp; give the sheet another name\n");
+    EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), sprites);
+  }
+  // A sheet that cannot be written whole leaves the one before it as it was.
+  WriteFile(kit / "sheet.png", "the sheet before");
+  RunOptions full_disk;
+  full_disk.file_size_limit = 1000;
+  EXPECT_NE(Sheet({"--scale", "32", "qvsprdef.tmp", "sheet.png"}, full_disk).exit_status, 0);
+  EXPECT_EQ(ReadFile(kit / "sheet.png"), "the sheet before");
+  ASSERT_EQ(Sheet({"qvsprdef.tmp", "sheet.png"}).exit_status, 0);
+  EXPECT_EQ(
+      ReadPng(kit / "sheet.png").width,
+      SheetLayout(17, 13, 8, 8, 2, 1, std::string("mode 12, small cell, 2 shapes").size()).width);
+  EXPECT_FALSE(Exists(kit / "sheet.png.tmp"));
 }
 
 TEST_F(QvspritesE2eTest, TerminalSheetShowsLabelsAndShapesPixelForPixel) {

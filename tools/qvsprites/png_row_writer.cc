@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <variant>
+
+#include "common/utf8_file.h"
 
 namespace qv::sprites {
 namespace {
@@ -43,8 +46,9 @@ bool WriteEnd(png_structp png, png_infop info) {
 
 }  // namespace
 
-PngRowWriter::PngRowWriter(const std::string& path, int width, int height) : path_(path) {
-  file_ = std::fopen(path.c_str(), "wb");
+PngRowWriter::PngRowWriter(const std::string& path, int width, int height)
+    : path_(path), temporary_(TemporaryPath(path)) {
+  file_ = OpenForWriting(temporary_);
   if (!file_) throw std::runtime_error(std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -65,7 +69,7 @@ void PngRowWriter::Close() {
   png_ = info_ = nullptr;
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!finished_) std::remove(path_.c_str());
+  if (!finished_) RemoveFile(temporary_);
 }
 
 void PngRowWriter::WriteRow(std::span<const std::uint8_t> rgb) {
@@ -81,6 +85,8 @@ void PngRowWriter::Finish() {
   if (std::ferror(file) | (std::fclose(file) != 0)) {
     throw std::runtime_error(std::strerror(errno));
   }
+  const auto renamed = RenameReplacing(temporary_, path_);
+  if (const auto* cause = std::get_if<std::string>(&renamed)) throw std::runtime_error(*cause);
   finished_ = true;
 }
 

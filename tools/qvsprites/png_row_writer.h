@@ -9,20 +9,25 @@
 namespace qv::sprites {
 
 // Writes an 8-bit RGB PNG one pixel row at a time, so that a picture of any height never
-// has to be held whole (common/png_file.h writes a picture held in memory).
+// has to be held whole (common/png_file.h writes a picture held in memory). The picture is
+// written under TemporaryPath(path) and renamed to `path` when it is finished, so a failed
+// run leaves whatever `path` held before.
 class PngRowWriter {
  public:
-  // Creates `path` and writes the header of a `width` x `height` picture. Throws
-  // std::runtime_error with the cause.
+  static std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
+
+  // Creates the temporary file and writes the header of a `width` x `height` picture.
+  // Throws std::runtime_error with the cause.
   PngRowWriter(const std::string& path, int width, int height);
-  // A file that was not finished is removed.
+  // A picture that was not finished is removed.
   ~PngRowWriter();
   PngRowWriter(const PngRowWriter&) = delete;
   PngRowWriter& operator=(const PngRowWriter&) = delete;
 
   // Writes the next row, `width` x 3 bytes. Throws std::runtime_error with the cause.
   void WriteRow(std::span<const std::uint8_t> rgb);
-  // Ends the picture after its last row and closes the file. Throws std::runtime_error.
+  // Ends the picture after its last row, closes the file and gives it its name. Throws
+  // std::runtime_error.
   void Finish();
 
  private:
@@ -30,6 +35,7 @@ class PngRowWriter {
   [[noreturn]] void Fail();
 
   std::string path_;
+  std::string temporary_;
   std::FILE* file_ = nullptr;
   void* png_ = nullptr;   // png_structp
   void* info_ = nullptr;  // png_infop

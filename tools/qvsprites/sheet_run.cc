@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "common/run_time_error.h"
 #include "common/vga_palette.h"
@@ -70,6 +72,20 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
                  "qvsprites: no SHEET.png given and standard output is not a terminal: nothing "
                  "to draw on (see --help)\n");
     return kSheetUsageError;
+  }
+  // The sheet, or its temporary file, must not be the sprite file under another name.
+  if (!options.sheet_file.empty()) {
+    for (const std::string& written :
+         {options.sheet_file, PngRowWriter::TemporaryPath(options.sheet_file)}) {
+      std::error_code absent;
+      if (std::filesystem::equivalent(options.sprite_file, written, absent)) {
+        std::fprintf(output.err,
+                     "qvsprites: writing the sheet %s would replace the sprite file %s; give "
+                     "the sheet another name\n",
+                     options.sheet_file.c_str(), options.sprite_file.c_str());
+        return kSheetUsageError;
+      }
+    }
   }
   Display display(options.mode);
   if (options.background >= 0) {
