@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
 #include "tests/support/current_directory.h"
+#include "tests/support/fatal_error_screen.h"
 #include "tests/support/faulting_file_system.h"
 #include "tests/support/memory_attrib_command.h"
 #include "tests/support/memory_file_system.h"
@@ -28,6 +28,7 @@ using testing::CountingKeyboard;
 using testing::CurrentDirectory;
 using testing::FaultingFileSystem;
 using testing::FileOp;
+using testing::IsFatalErrorScreen;
 using testing::MemoryAttribCommand;
 using testing::MemoryFileSystem;
 using testing::Mode;
@@ -376,12 +377,8 @@ TEST_F(VerificationRunTest, LaterFaultsAreReportedAfterTheOneThatStoppedTheRun) 
 TEST_F(VerificationRunTest, ScreenSetUpFailureEndsWithTheFatalErrorReport) {
   sink.fail_mode_switch = ErrorCode::kIllegalFunctionCall;
   EXPECT_NE(Run(), 0);
-  // The address is two groups of four upper-case hexadecimal digits.
   const std::string report = screen.Text();
-  EXPECT_TRUE(std::regex_match(report, std::regex("\nIllegal function call in module QVVERIFY at "
-                                                  "address [0-9A-F]{4}:[0-9A-F]{4}\n"
-                                                  "Hit any key to return to system\n")))
-      << report;
+  EXPECT_TRUE(IsFatalErrorScreen(report, "Illegal function call", "QVVERIFY")) << report;
   EXPECT_EQ(keyboard.reads, 1);
   EXPECT_EQ(keyboard.waits, 0);
   EXPECT_EQ(Status(), '?');

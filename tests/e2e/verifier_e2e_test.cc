@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/program_runner.h"
+#include "tests/support/fatal_error_screen.h"
 
 namespace qv::e2e {
 namespace {
@@ -263,10 +263,7 @@ TEST(VerifierE2eSettingsTest, TerminalViewWithoutATerminalEndsInTheFatalErrorRep
   const RunResult r = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=terminal"));
   EXPECT_NE(r.exit_status, 0);
   EXPECT_EQ(r.signal, 0);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("\nIllegal function call in module QVVERIFY at "
-                                                 "address [0-9A-F]{4}:[0-9A-F]{4}\n"
-                                                 "Hit any key to return to system\n")))
-      << r.out;
+  EXPECT_TRUE(testing::IsFatalErrorScreen(r.out, "Illegal function call", "QVVERIFY")) << r.out;
   EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), marker);
   EXPECT_TRUE((Mode(kit / "lesson1.bas") & 0200) != 0);
   // The same address in every run of the same build.
