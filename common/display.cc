@@ -27,9 +27,6 @@ constexpr std::array<std::uint32_t, 256> kPlaneBits = [] {
   return table;
 }();
 
-// The plane rows of one pixel row of `w` pixels (colour numbers below 16) into `out`, each
-// `plane_row` bytes long, plane 0 first. Eight pixels make one byte of every plane row:
-// their plane bits, spread one to a byte by kPlaneBits, are shifted in side by side.
 // A byte's bits in the opposite order.
 constexpr std::array<std::uint8_t, 256> kReversed = [] {
   std::array<std::uint8_t, 256> table{};
@@ -138,7 +135,7 @@ void Display::SetMode(ScreenMode mode) {
   mode_ = mode;
   geometry_ = &GeometryOf(mode);
   palette_ = DefaultPalette(mode);
-  pixels_.assign(static_cast<std::size_t>(geometry_->width) * geometry_->height, 0);
+  pixels_.clear();
   cells_.assign(static_cast<std::size_t>(geometry_->columns) * geometry_->rows, ' ');
   printed_.assign(cells_.size(), false);
   cursor_row_ = cursor_column_ = 1;
@@ -161,7 +158,7 @@ void Display::SetPaletteColour(int index, std::int64_t value) {
 }
 
 void Display::Clear() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
+  pixels_.clear();
   std::fill(cells_.begin(), cells_.end(), ' ');
   std::fill(printed_.begin(), printed_.end(), false);
   cursor_row_ = cursor_column_ = 1;
@@ -210,7 +207,7 @@ void Display::ScrollUp() {
   std::fill(cells_.begin() + (bottom - 1) * columns, cells_.begin() + bottom * columns, ' ');
   std::move(printed_.begin() + columns, printed_.begin() + bottom * columns, printed_.begin());
   std::fill(printed_.begin() + (bottom - 1) * columns, printed_.begin() + bottom * columns, false);
-  if (geometry_->graphics) {
+  if (geometry_->graphics && !pixels_.empty()) {
     // In a graphics mode the text is part of the picture, so the pixels scroll with it.
     const auto line = static_cast<std::size_t>(geometry_->width) * geometry_->cell_height;
     std::move(pixels_.begin() + line, pixels_.begin() + bottom * line, pixels_.begin());
@@ -227,7 +224,7 @@ void Display::SetPixel(int x, int y, int colour) {
   } else {
     stored = static_cast<std::uint8_t>(colour & (geometry_->colours - 1));
   }
-  pixels_[static_cast<std::size_t>(y) * geometry_->width + x] = stored;
+  PixelRow(y)[x] = stored;
   ++generation_;
 }
 
@@ -245,7 +242,7 @@ void Display::SetPixelRow(int x, int y, std::span<const char> codes, const Colou
   const int first = std::max(x, 0);
   const int last = std::min(x + static_cast<int>(codes.size()), geometry_->width);
   if (first >= last) return;
-  std::uint8_t* const pixel = &pixels_[static_cast<std::size_t>(y) * geometry_->width + first];
+  std::uint8_t* const pixel = PixelRow(y) + first;
   const char* const code = codes.data() + (first - x);
   const auto n = static_cast<std::size_t>(last - first);
   if (geometry_->colours == 2) {
@@ -263,8 +260,18 @@ void Display::SetPixelRow(int x, int y, std::span<const char> codes, const Colou
   ++generation_;
 }
 
+std::uint8_t* Display::PixelRow(int y) {
+  // Made when first drawn on: a run that only prints (the verifier) never pays for a store
+  // of the whole display, and a clear before the next drawing costs nothing.
+  if (pixels_.empty())
+    pixels_.resize(static_cast<std::size_t>(geometry_->width) * geometry_->height);
+  return pixels_.data() + static_cast<std::size_t>(y) * geometry_->width;
+}
+
 std::uint8_t Display::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= geometry_->width || y >= geometry_->height) return 0;
+  if (pixels_.empty() || x < 0 || y < 0 || x >= geometry_->width || y >= geometry_->height) {
+    return 0;
+  }
   return pixels_[static_cast<std::size_t>(y) * geometry_->width + x];
 }
 
@@ -292,6 +299,11 @@ std::size_t Display::Capture(int x1, int y1, int x2, int y2, std::span<std::uint
   out[1] = static_cast<std::uint8_t>(width_field >> 8);
   out[2] = static_cast<std::uint8_t>(h & 0xFF);
   out[3] = static_cast<std::uint8_t>(h >> 8);
+  if (pixels_.empty()) {
+    // Nothing drawn since the last clear: every plane bit and colour number is 0.
+    std::fill(out.begin() + 4, out.begin() + static_cast<std::ptrdiff_t>(size), 0);
+    return size;
+  }
   std::size_t at = 4;
   const std::size_t plane_row = (static_cast<std::size_t>(w) * bits + 7) / 8;
   for (int y = y1; y <= y2; ++y) {

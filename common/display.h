@@ -111,11 +111,14 @@ class Display {
   void LineEnd();
   void ScrollUp();
   std::size_t CellIndex(int row, int column) const;
+  // Row `y` (on the display) of the pixel store, which it makes when there is none yet.
+  std::uint8_t* PixelRow(int y);
 
   ScreenMode mode_;
   const ModeGeometry* geometry_;
   std::vector<Rgb> palette_;
-  std::vector<std::uint8_t> pixels_;  // one colour number per pixel, row by row
+  // One colour number per pixel, row by row; empty while every pixel is colour 0.
+  std::vector<std::uint8_t> pixels_;
   std::vector<char> cells_;
   std::vector<bool> printed_;
   int cursor_row_ = 1;

@@ -234,6 +234,57 @@ TEST(DisplayTest, CaptureOfEveryWidthMatchesThePixels) {
   }
 }
 
+// Guards the pixel store that is made on the first drawing: a clear, a mode switch and a
+// scroll must each leave exactly the pixels they would leave in a store of the whole display.
+TEST(DisplayTest, ClearModeSwitchAndScrollLeaveThePixelsTheyShould) {
+  const auto blank = [](const Display& d, int x1, int y1, int x2, int y2) {
+    std::vector<std::uint8_t> block(4096, 0xAA);
+    block.resize(d.Capture(x1, y1, x2, y2, block));
+    return block == BlockByPixels(d, x1, y1, x2, y2) &&
+           std::all_of(block.begin() + 4, block.end(), [](std::uint8_t b) { return b == 0; });
+  };
+  for (ScreenMode mode :
+       {ScreenMode::kTwoColour, ScreenMode::kSixteenColour, ScreenMode::kTwoFiftySix}) {
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)));
+    Display d(mode);
+    const ModeGeometry& g = d.geometry();
+    const int right = g.width - 1, bottom = g.height - 1;
+    EXPECT_TRUE(blank(d, 0, 0, 31, 29));
+    EXPECT_TRUE(blank(d, right - 31, bottom - 29, right, bottom));
+    // Text scrolled on a display never drawn on leaves it blank.
+    d.Locate(g.scroll_bottom, 1);
+    d.Print("scrolls");
+    EXPECT_TRUE(blank(d, 0, 0, 31, 29));
+
+    d.SetPixel(right, bottom, 1);
+    d.SetPixel(3, g.cell_height + 2, 1);
+    d.Clear();
+    EXPECT_EQ(d.Pixel(right, bottom), 0);
+    EXPECT_EQ(d.Pixel(3, g.cell_height + 2), 0);
+    EXPECT_TRUE(blank(d, 0, 0, 31, 29));
+    // Drawing after a clear starts from a blank display again.
+    d.SetPixel(5, 5, 1);
+    EXPECT_EQ(d.Pixel(5, 5), 1);
+    EXPECT_EQ(d.Pixel(3, g.cell_height + 2), 0);
+    EXPECT_EQ(d.Pixel(right, bottom), 0);
+
+    // A scroll moves the scrolling area's pixels up one text row and blanks its last row.
+    d.SetPixel(3, g.cell_height + 2, 1);
+    d.SetPixel(4, (g.scroll_bottom - 1) * g.cell_height, 1);
+    d.Locate(g.scroll_bottom, 1);
+    d.Print("scrolls");
+    EXPECT_EQ(d.Pixel(3, 2), 1);
+    EXPECT_EQ(d.Pixel(3, g.cell_height + 2), 0);
+    EXPECT_EQ(d.Pixel(5, 5), 0);  // scrolled off the top
+    EXPECT_EQ(d.Pixel(4, (g.scroll_bottom - 2) * g.cell_height), 1);
+    EXPECT_EQ(d.Pixel(4, (g.scroll_bottom - 1) * g.cell_height), 0);
+
+    d.SetMode(mode);
+    EXPECT_EQ(d.Pixel(3, 2), 0);
+    EXPECT_TRUE(blank(d, 0, 0, 31, 29));
+  }
+}
+
 TEST(DisplayTest, PixelRowDrawsAsPixelsOneByOne) {
   Display::ColourTable colour_of{};
   for (int c = 0; c < 256; ++c)
