@@ -260,12 +260,10 @@ void Display::SetPixelRow(int x, int y, std::span<const char> codes, const Colou
   ++generation_;
 }
 
-std::uint8_t* Display::PixelRow(int y) {
+void Display::MakePixelStore() {
   // Made when first drawn on: a run that only prints (the verifier) never pays for a store
   // of the whole display, and a clear before the next drawing costs nothing.
-  if (pixels_.empty())
-    pixels_.resize(static_cast<std::size_t>(geometry_->width) * geometry_->height);
-  return pixels_.data() + static_cast<std::size_t>(y) * geometry_->width;
+  pixels_.resize(static_cast<std::size_t>(geometry_->width) * geometry_->height);
 }
 
 std::uint8_t Display::Pixel(int x, int y) const {

@@ -112,7 +112,12 @@ class Display {
   void ScrollUp();
   std::size_t CellIndex(int row, int column) const;
   // Row `y` (on the display) of the pixel store, which it makes when there is none yet.
-  std::uint8_t* PixelRow(int y);
+  std::uint8_t* PixelRow(int y) {
+    if (pixels_.empty()) [[unlikely]]
+      MakePixelStore();
+    return pixels_.data() + static_cast<std::size_t>(y) * geometry_->width;
+  }
+  void MakePixelStore();
 
   ScreenMode mode_;
   const ModeGeometry* geometry_;
