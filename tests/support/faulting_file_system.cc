@@ -5,75 +5,66 @@
 namespace qv::testing {
 namespace {
 
-// A Close whose switch is on fails, but the file beneath is closed all the same.
+// A file of one of the three kinds, wrapped: each call looks up its switch on the file's
+// name first.
 template <typename File>
-void CloseChecked(File& inner, FaultSwitches& switches, const std::string& name) {
-  try {
-    switches.Check(FileOp::kClose, name);
-  } catch (const RunTimeError&) {
+class FaultingFile : public File {
+ public:
+  FaultingFile(std::unique_ptr<File> inner, FaultSwitches& switches, std::string_view name)
+      : inner_(std::move(inner)), switches_(switches), name_(name) {}
+
+ protected:
+  // The file beneath, once the switch of `op` has let the call through.
+  File& Checked(FileOp op) {
+    switches_.Check(op, name_);
+    return *inner_;
+  }
+  // A Close whose switch is on fails, but the file beneath is closed all the same.
+  void CloseChecked() {
     try {
-      inner.Close();
+      switches_.Check(FileOp::kClose, name_);
     } catch (const RunTimeError&) {
+      try {
+        inner_->Close();
+      } catch (const RunTimeError&) {
+      }
+      throw;
     }
-    throw;
+    inner_->Close();
   }
-  inner.Close();
-}
-
-class FaultingInput : public InputFile {
- public:
-  FaultingInput(std::unique_ptr<InputFile> inner, FaultSwitches& switches, std::string_view name)
-      : inner_(std::move(inner)), switches_(switches), name_(name) {}
-  std::size_t Read(std::span<char> buffer) override {
-    switches_.Check(FileOp::kRead, name_);
-    return inner_->Read(buffer);
-  }
-  std::int64_t Length() override {
-    switches_.Check(FileOp::kLength, name_);
-    return inner_->Length();
-  }
-  void Close() override { inner_->Close(); }  // never fails, as the interface promises
+  File& inner() { return *inner_; }
 
  private:
-  std::unique_ptr<InputFile> inner_;
+  std::unique_ptr<File> inner_;
   FaultSwitches& switches_;
   std::string name_;
 };
 
-class FaultingOutput : public OutputFile {
+class FaultingInput : public FaultingFile<InputFile> {
  public:
-  FaultingOutput(std::unique_ptr<OutputFile> inner, FaultSwitches& switches, std::string_view name)
-      : inner_(std::move(inner)), switches_(switches), name_(name) {}
-  void Write(std::string_view bytes) override {
-    switches_.Check(FileOp::kWrite, name_);
-    inner_->Write(bytes);
-  }
-  void Close() override { CloseChecked(*inner_, switches_, name_); }
-
- private:
-  std::unique_ptr<OutputFile> inner_;
-  FaultSwitches& switches_;
-  std::string name_;
+  using FaultingFile::FaultingFile;
+  std::size_t Read(std::span<char> buffer) override { return Checked(FileOp::kRead).Read(buffer); }
+  std::int64_t Length() override { return Checked(FileOp::kLength).Length(); }
+  void Close() override { inner().Close(); }  // never fails, as the interface promises
 };
 
-class FaultingRandom : public RandomFile {
+class FaultingOutput : public FaultingFile<OutputFile> {
  public:
-  FaultingRandom(std::unique_ptr<RandomFile> inner, FaultSwitches& switches, std::string_view name)
-      : inner_(std::move(inner)), switches_(switches), name_(name) {}
+  using FaultingFile::FaultingFile;
+  void Write(std::string_view bytes) override { Checked(FileOp::kWrite).Write(bytes); }
+  void Close() override { CloseChecked(); }
+};
+
+class FaultingRandom : public FaultingFile<RandomFile> {
+ public:
+  using FaultingFile::FaultingFile;
   std::size_t ReadAt(std::int64_t offset, std::span<char> buffer) override {
-    switches_.Check(FileOp::kReadAt, name_);
-    return inner_->ReadAt(offset, buffer);
+    return Checked(FileOp::kReadAt).ReadAt(offset, buffer);
   }
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
-    switches_.Check(FileOp::kWriteAt, name_);
-    inner_->WriteAt(offset, bytes);
+    Checked(FileOp::kWriteAt).WriteAt(offset, bytes);
   }
-  void Close() override { CloseChecked(*inner_, switches_, name_); }
-
- private:
-  std::unique_ptr<RandomFile> inner_;
-  FaultSwitches& switches_;
-  std::string name_;
+  void Close() override { CloseChecked(); }
 };
 
 }  // namespace
