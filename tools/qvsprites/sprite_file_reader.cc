@@ -14,7 +14,12 @@ constexpr int kValuesPerLine = 13, kValueLines = 13;
 constexpr std::size_t kLongestLine = 155;
 constexpr std::size_t kReadSize = 64 * 1024;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
