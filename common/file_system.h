@@ -40,11 +40,13 @@ class OutputFile {
   virtual ~OutputFile() = default;
 
   // Appends `bytes`. Throws RunTimeError (61 when the disk takes fewer bytes than handed
-  // to it, 70 or 75 when the system refuses the write).
+  // to it, 70 or 75 when the system refuses the write). After a failure every later Write
+  // throws it again and writes nothing.
   virtual void Write(std::string_view bytes) = 0;
 
   // Writes out what is buffered, makes it durable and closes the file. Throws as Write
-  // does; the file is closed afterwards even then. Further calls do nothing.
+  // does, and after a failed Write throws that failure without writing; the file is closed
+  // afterwards even then. Further calls do nothing.
   virtual void Close() = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/directory_posix.h"
@@ -100,17 +101,30 @@ class PosixOutputFile : public OutputFile {
 
   void Write(std::string_view bytes) override {
     if (fd_ < 0) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() >= kBufferSize) {
-      WriteOut(bytes);
-    } else {
-      buffer_.append(bytes);
+    if (failure_) throw *failure_;
+    try {
+      if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+      if (bytes.size() >= kBufferSize) {
+        WriteOut(bytes);
+      } else {
+        buffer_.append(bytes);
+      }
+    } catch (const RunTimeError& error) {
+      // Some of the bytes may be on the disk and still in the buffer: handed over again, they
+      // would stand in the file twice.
+      failure_ = error;
+      throw;
     }
   }
 
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
+    if (failure_) {
+      close(fd);
+      fd_ = -1;
+      throw *failure_;
+    }
     try {
       Flush();
       // The file is renamed into place by its caller; it must be on the disk first.
@@ -161,6 +175,7 @@ class PosixOutputFile : public OutputFile {
   std::int64_t written_ = 0;       // bytes handed to the system
   std::int64_t written_back_ = 0;  // of those, the ones whose write-back has been started
   bool write_back_ = true;         // false once the file system has refused it
+  std::optional<RunTimeError> failure_;  // the failed Write after which nothing is written
 };
 
 class PosixRandomFile : public RandomFile {

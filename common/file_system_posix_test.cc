@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +217,31 @@ TEST_F(PosixFilesTest, AnOutputOfManyMegabytesArrivesWhole) {
   out->Close();
   files_->Rename("qvsprdef.new", "qvsprdef.tmp");
   EXPECT_TRUE(Read("qvsprdef.tmp") == expected);
+}
+
+// A write that the disk took only in part leaves its bytes unwritten in the buffer; neither
+// a later write nor the close may hand them over again (the file would hold them twice and
+// look complete). The disk is made to take 30000 bytes, in a child, by a file size limit.
+TEST_F(PosixFilesTest, AfterAFailedWriteNothingMoreIsWrittenAndCloseFails) {
+  chmod(dir_.c_str(), 0777);
+  const std::string seen = testing::InUnprivilegedChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    auto files = NewPosixFileSystem();
+    auto out = files->CreateNewOutput("qvsprdef.new");
+    out->Write(std::string(60000, 'a'));  // buffered
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 30000;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+    std::string said = std::to_string(ErrorOf([&] { out->Write(std::string(10000, 'b')); }));
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    said += " " + std::to_string(ErrorOf([&] { out->Write("c"); }));
+    said += " " + std::to_string(ErrorOf([&] { out->Close(); }));
+    return said + " " + std::to_string(Read("qvsprdef.new").size());
+  });
+  EXPECT_EQ(seen, "61 61 61 30000");
 }
 
 TEST_F(PosixFilesTest, CreateNewRefusesATakenNameAndRenameReplacesALink) {
