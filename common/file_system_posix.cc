@@ -172,9 +172,9 @@ class PosixOutputFile : public OutputFile {
   int fd_;
   std::string name_;
   std::string buffer_;
-  std::int64_t written_ = 0;       // bytes handed to the system
-  std::int64_t written_back_ = 0;  // of those, the ones whose write-back has been started
-  bool write_back_ = true;         // false once the file system has refused it
+  std::int64_t written_ = 0;             // bytes handed to the system
+  std::int64_t written_back_ = 0;        // of those, the ones whose write-back has been started
+  bool write_back_ = true;               // false once the file system has refused it
   std::optional<RunTimeError> failure_;  // the failed Write after which nothing is written
 };
 

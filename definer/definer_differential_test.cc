@@ -64,8 +64,21 @@ class InputMaker {
     return Pick({",", " ", "  ,", "\n", "\r", "\r\n\n", " \r\n", std::string(1, '\0') + "\r\n"});
   }
 
+  // A number, sometimes after what a number skips and before what its item ignores.
   std::string Number() {
+    const std::string before =
+        Chance(6) ? Pick({" ", "\t", "\n", std::string(1, '\0'), " \t\n "}) : "";
+    const std::string after = Chance(10) ? Pick({"\t7", "x", "%", std::string(1, '\0') + "5"}) : "";
+    return before + NumberText() + after;
+  }
+
+  std::string NumberText() {
     if (Chance(3)) return std::to_string(1 + Below(98));
+    // Past the 800 significant digits that are kept, a digit still decides a tie.
+    if (Chance(12)) {
+      return Pick({"16777217.", "2.5", "99.5", std::string(850, '9') + "."}) +
+             std::string(static_cast<std::size_t>(Below(900)), '0') + Pick({"", "1", "0"});
+    }
     return Pick({"12.5",
                  ".5",
                  "-3",

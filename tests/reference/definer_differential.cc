@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/console.h"
 #include "common/marker_file.h"
@@ -26,8 +28,8 @@ std::string Bits(float value) { return std::to_string(std::bit_cast<std::uint32_
 
 // The items in the order the run reads them, each as text; a failure ends the list.
 template <class Reader>
-std::string ReadAsTheRunDoes(std::string_view input, std::size_t chunk) {
-  StringInput file{std::string(input), chunk};
+std::string ReadAsTheRunDoes(std::string_view input, std::vector<std::size_t> chunks) {
+  StringInput file{std::string(input), std::move(chunks)};
   Reader reader(file);
   std::string items;
   try {
@@ -108,12 +110,17 @@ std::string FirstDifference(const std::string& what, const std::string& program,
 }  // namespace
 
 std::string CompareDefinerPaths(std::string_view input, ScreenMode mode) {
-  const std::string expected_items = ReadAsTheRunDoes<reference::ChrDefReader>(input, 4096);
-  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
-    const std::string items = ReadAsTheRunDoes<ChrDefReader>(input, chunk);
+  const std::string expected_items = ReadAsTheRunDoes<reference::ChrDefReader>(input, {4096});
+  // One byte at a time, a few, reads of changing sizes above the sixteen bytes the scans
+  // take at once (so that a read ends at every place within such a step), and all at once.
+  const std::vector<std::vector<std::size_t>> schedules = {
+      {1}, {7}, {17, 3, 33, 16, 61, 18, 2, 47}, {std::size_t{1} << 20}};
+  for (const std::vector<std::size_t>& chunks : schedules) {
+    const std::string items = ReadAsTheRunDoes<ChrDefReader>(input, chunks);
     if (items != expected_items) {
-      return FirstDifference("items read " + std::to_string(chunk) + " bytes at a time", items,
-                             expected_items);
+      std::string sizes;
+      for (std::size_t chunk : chunks) sizes += (sizes.empty() ? "" : ",") + std::to_string(chunk);
+      return FirstDifference("items read " + sizes + " bytes at a time", items, expected_items);
     }
   }
   const std::string seen = RunWith(nullptr, input, mode);
