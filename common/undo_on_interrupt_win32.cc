@@ -79,11 +79,16 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }
 
 int Push(Undo& undo) {
+  // The system calls the handler holding a lock of its own, which SetConsoleCtrlHandler
+  // takes too: added or removed under ours while the handler waits for ours, neither thread
+  // would go on. So it is added once, before it can be waiting, and stays; with nothing to
+  // undo it does nothing.
+  static const bool handled = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+  (void)handled;
   InterruptLock lock;
   if (g_undo_count == UndoOnInterrupt::kMaxInstances) return -1;
   undo.id = g_next_id++;
   g_undos[g_undo_count++] = undo;
-  if (g_undo_count == 1) SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   return undo.id;
 }
 
@@ -138,7 +143,7 @@ UndoOnInterrupt::~UndoOnInterrupt() {
   for (int i = 0; i < g_undo_count; ++i) {
     if (g_undos[i].id != id_) continue;
     for (int j = i; j + 1 < g_undo_count; ++j) g_undos[j] = g_undos[j + 1];
-    if (--g_undo_count == 0) SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    --g_undo_count;
     return;
   }
 }
