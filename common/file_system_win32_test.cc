@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/command_interpreter.h"
 #include "common/file_system.h"
@@ -44,9 +46,16 @@ class Win32FilesTest : public ::testing::Test {
 
 TEST_F(Win32FilesTest, NamesThatLeadElsewhereOrAreDevicesFailWith64) {
   WriteFile(dir_ / "plain.txt", "x");
-  for (const char* name : {"CON", "nul", "Nul.txt", "aux.bas", "PRN", "com1", "LPT9.txt", "con ",
-                           "C:plain.txt", "c:\\plain.txt", "sub\\plain.txt", "sub/plain.txt", "..",
-                           ".", "", "plain.txt:stream", "plain.txt.", "pl*n.txt"}) {
+  // Devices in any case, with an extension or trailing blanks; then names that lead elsewhere.
+  constexpr const char* kDevices[] = {"CON",       "nul",      "Nul.txt", "aux.bas", "PRN",
+                                      "com1",      "LPT9.txt", "con ",    "CONIN$",  "conout$.txt",
+                                      "Com9 .bas", "nul..txt", "aux ",    "prn."};
+  constexpr const char* kElsewhere[] = {
+      "C:plain.txt",      "c:\\plain.txt", "sub\\plain.txt", "sub/plain.txt", "..", ".", "",
+      "plain.txt:stream", "plain.txt.",    "pl*n.txt",       "lpt1:"};
+  std::vector<const char*> names(std::begin(kDevices), std::end(kDevices));
+  names.insert(names.end(), std::begin(kElsewhere), std::end(kElsewhere));
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { files_->OpenInput(name); }), 64);
     EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput(name); }), 64);
@@ -129,11 +138,28 @@ TEST_F(Win32FilesTest, ByteAccessExtendsAndCreates) {
   EXPECT_EQ(ErrorOf([&] { files_->OpenRandom("absent.bin", false); }), 53);
 }
 
+TEST_F(Win32FilesTest, PositionsPastFourGigabytes) {
+  // A position whose upper 32 bits matter; the file stays sparse on most file systems.
+  constexpr std::int64_t kFar = (std::int64_t{1} << 32) + 7;
+  auto file = files_->OpenRandom("far.bin", true);
+  file->WriteAt(kFar, "xy");
+  char bytes[3] = {};
+  EXPECT_EQ(file->ReadAt(kFar - 1, std::span<char>(bytes, 3)), 3u);
+  EXPECT_EQ(std::string(bytes, 3), std::string("\0xy", 3));
+  file->Close();
+  EXPECT_EQ(files_->Stat("far.bin")->length, kFar + 2);
+  EXPECT_EQ(files_->OpenInput("far.bin")->Length(), kFar + 2);
+  files_->Delete("far.bin");
+}
+
 TEST_F(Win32FilesTest, ExclusiveCreationAndReplacingRename) {
   auto out = files_->CreateNewOutput("qvsprdef.new");
   out->Write("99\r\n");
   out->Close();
   EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.new"); }), 75);
+  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("QVSPRDEF.NEW"); }), 75);
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir_ / "qvsprdef.dir").c_str(), nullptr));
+  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.dir"); }), 75);
   WriteFile(dir_ / "qvsprdef.tmp", "old");
   files_->Rename("qvsprdef.new", "qvsprdef.tmp");
   EXPECT_EQ(ReadFile(dir_ / "qvsprdef.tmp"), "99\r\n");
@@ -182,6 +208,24 @@ TEST_F(Win32AttribTest, SetsAndClearsTheReadOnlyAttribute) {
   EXPECT_NE(Attributes(dir_ / "Lesson1.BAS") & FILE_ATTRIBUTE_READONLY, 0u);
   commands_->Run("ATTRIB -R LESSON1.BAS");
   EXPECT_EQ(Attributes(dir_ / "Lesson1.BAS") & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(Win32AttribTest, OtherAttributesAndTimesStayAsTheyAre) {
+  WriteFile(dir_ / "qvmenu", "x");
+  const std::wstring path = WideFromUtf8(dir_ / "qvmenu");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  if (GetFileAttributesW(path.c_str()) != (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE)) {
+    GTEST_SKIP() << "this file system keeps no hidden attribute";
+  }
+  WIN32_FILE_ATTRIBUTE_DATA before, after;
+  ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &before));
+  commands_->Run("attrib +r qvmenu");
+  EXPECT_EQ(GetFileAttributesW(path.c_str()),
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+  commands_->Run("attrib -r qvmenu");
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &after));
+  EXPECT_EQ(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0);
 }
 
 TEST_F(Win32AttribTest, WhatItCannotDoIsTheCommandsOwnAffair) {
