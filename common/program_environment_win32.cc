@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "common/program_environment.h"
@@ -11,8 +11,21 @@ namespace {
 
 std::optional<std::string> Variable(const char* name) {
   // The environment block's own (wide) text, so that a path setting keeps every character.
-  const wchar_t* value = _wgetenv(WideFromUtf8(name).c_str());
-  return value ? std::optional<std::string>(Utf8FromWide(value)) : std::nullopt;
+  // Not _wgetenv: in a program with main the C runtime makes its wide copy from the narrow
+  // one, which has lost what the ANSI code page has no character for.
+  const std::wstring wide_name = WideFromUtf8(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (length < value.size()) {
+      value.resize(length);
+      return Utf8FromWide(value);
+    }
+    value.resize(length);  // the size it needs, its terminating null included
+  }
 }
 
 }  // namespace

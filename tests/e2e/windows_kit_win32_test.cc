@@ -235,6 +235,18 @@ TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {
   EXPECT_NE(r.err.find("QV_DISPLAY"), std::string::npos) << r.err;
 }
 
+TEST_F(WindowsKitTest, SnapshotPathKeepsCharactersTheAnsiCodePageLacks) {
+  // Greek and Chinese: no single ANSI code page has both.
+  const std::string dir = shots / "\xce\xa9mega \xe4\xb8\xad";
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir).c_str(), nullptr));
+  RunOptions options;
+  options.env = {"QV_DISPLAY=none", "QV_SNAPSHOT=" + dir + "/screen"};
+  const RunResult r = RunProgram(VerifierBinary(), kit.path(), options);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(Attributes(dir + "/screen.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(Attributes(dir + "/screen.png"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(WindowsKitTest, PlainOutputKeepsItsLineEndsAndTheFatalReportEndsWithStatusOne) {
   RunResult r = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=plain"));
   EXPECT_EQ(r.exit_status, 0);
