@@ -8,6 +8,7 @@
 #include "common/win32_directory.h"
 #include "common/win32_error.h"
 #include "common/win32_handle.h"
+#include "common/win32_interrupt_lock.h"
 
 namespace qv {
 namespace {
@@ -196,8 +197,17 @@ class Win32FileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override {
     const std::string entry(name);
-    ScopedHandle handle = Open(dir_.Path(name), GENERIC_WRITE, CREATE_NEW);
-    if (!handle.valid()) throw WindowsError(GetLastError(), entry);
+    const std::wstring path = dir_.Path(name);
+    ScopedHandle handle;
+    DWORD error = ERROR_SUCCESS;
+    {
+      // An interruption is handled on a thread of its own while this one runs on: once it
+      // has removed the temporary file it was told of, the file must not come back.
+      InterruptLock lock;
+      handle = Open(path, GENERIC_WRITE, CREATE_NEW);
+      if (!handle.valid()) error = GetLastError();
+    }
+    if (!handle.valid()) throw WindowsError(error, entry);
     return std::make_unique<Win32OutputFile>(RequirePlainOpen(std::move(handle), entry), entry);
   }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_system.h"
 #include "common/undo_on_interrupt.h"
 #include "common/win32_handle.h"
 #include "common/win32_interrupt_lock.h"
@@ -45,6 +46,20 @@ void SendControlEvent(DWORD event) {
 
 // Gives the handler's thread time to start and to reach what it waits for.
 void LetTheHandlerStart() { Sleep(300); }
+
+// A handler of the test's own, added before the program's and so called after it: the
+// process ends only a while after the undo, and the program's thread runs on meanwhile.
+BOOL WINAPI EndSlowly(DWORD) {
+  Sleep(2000);
+  return FALSE;
+}
+
+// Waits until `out` holds `length` bytes.
+void AwaitUndo(int out, std::int64_t length) {
+  LARGE_INTEGER size{};
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(out));
+  while (GetFileSizeEx(handle, &size) && size.QuadPart < length) Sleep(1);
+}
 
 struct Case {
   const char* name;
@@ -91,6 +106,22 @@ const Case kCases[] = {
        Sleep(kChildTimeoutMs / 3);
      },
      "drawn left"},
+    // The definer is told of its temporary file before it creates it. Once the undo has
+    // removed the file, the program's thread must not make it again before the end.
+    {"the file created after the undo",
+     [](int out) {
+       SetConsoleCtrlHandler(EndSlowly, TRUE);
+       auto files = NewWin32FileSystem();
+       UndoOnInterrupt told(UndoOnInterrupt::WriteBytes{out, "undone"});
+       UndoOnInterrupt remove(UndoOnInterrupt::RemoveFile{"qvsprdef.new"});
+       SendControlEvent(CTRL_BREAK_EVENT);
+       AwaitUndo(out, 6);
+       auto file = files->CreateNewOutput("qvsprdef.new");
+       file->Write("half");
+       file->Close();
+       Sleep(kChildTimeoutMs / 3);
+     },
+     "undone"},
     // The view's Leave lets its last undo go while it holds the lock; a handler already
     // waiting for that lock must not keep the undo's removal waiting in turn.
     {"the last undo goes while the handler waits",
