@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/file_system.h"
@@ -109,17 +110,26 @@ class Win32OutputFile : public OutputFile {
 
   void Write(std::string_view bytes) override {
     if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-    if (bytes.size() >= kBufferSize) {
-      WriteAll(handle_.get(), bytes, name_, nullptr);
-    } else {
-      buffer_.append(bytes);
+    if (failure_) throw *failure_;
+    try {
+      if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+      if (bytes.size() >= kBufferSize) {
+        WriteAll(handle_.get(), bytes, name_, nullptr);
+      } else {
+        buffer_.append(bytes);
+      }
+    } catch (const RunTimeError& error) {
+      // Some of the bytes may be on the disk and still in the buffer: handed over again, they
+      // would stand in the file twice.
+      failure_ = error;
+      throw;
     }
   }
 
   void Close() override {
     if (!handle_.valid()) return;
     ScopedHandle handle = std::move(handle_);
+    if (failure_) throw *failure_;
     Flush(handle.get());
     // The file is renamed into place by its caller; it must be on the disk first.
     if (!FlushFileBuffers(handle.get())) throw WindowsError(GetLastError(), name_);
@@ -137,6 +147,7 @@ class Win32OutputFile : public OutputFile {
   ScopedHandle handle_;
   std::string name_;
   std::string buffer_;
+  std::optional<RunTimeError> failure_;  // the failed Write after which nothing is written
 };
 
 class Win32RandomFile : public RandomFile {
