@@ -9,6 +9,7 @@
 
 #include "common/directory_posix.h"
 #include "common/file_system.h"
+#include "common/output_buffer.h"
 #include "common/run_time_error.h"
 #include "common/write_all_posix.h"
 
@@ -92,41 +93,21 @@ class PosixInputFile : public InputFile {
 
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-    buffer_.reserve(kBufferSize);
-  }
+  PosixOutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~PosixOutputFile() override {
     if (fd_ >= 0) close(fd_);
   }
 
   void Write(std::string_view bytes) override {
     if (fd_ < 0) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    if (failure_) throw *failure_;
-    try {
-      if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-      if (bytes.size() >= kBufferSize) {
-        WriteOut(bytes);
-      } else {
-        buffer_.append(bytes);
-      }
-    } catch (const RunTimeError& error) {
-      // Some of the bytes may be on the disk and still in the buffer: handed over again, they
-      // would stand in the file twice.
-      failure_ = error;
-      throw;
-    }
+    buffer_.Append(bytes, [this](std::string_view out) { WriteOut(out); });
   }
 
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
-    if (failure_) {
-      close(fd);
-      fd_ = -1;
-      throw *failure_;
-    }
     try {
-      Flush();
+      buffer_.Drain([this](std::string_view out) { WriteOut(out); });
       // The file is renamed into place by its caller; it must be on the disk first.
       if (FlushFailed(FlushToDisk(fd))) throw ErrorFromErrno(errno, name_);
     } catch (...) {
@@ -139,13 +120,6 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  void Flush() {
-    WriteOut(buffer_);
-    buffer_.clear();
-  }
-
   void WriteOut(std::string_view bytes) {
     if (const int err = WriteAll(fd_, bytes)) throw ErrorFromErrno(err, name_);
     written_ += static_cast<std::int64_t>(bytes.size());
@@ -171,11 +145,10 @@ class PosixOutputFile : public OutputFile {
 
   int fd_;
   std::string name_;
-  std::string buffer_;
-  std::int64_t written_ = 0;             // bytes handed to the system
-  std::int64_t written_back_ = 0;        // of those, the ones whose write-back has been started
-  bool write_back_ = true;               // false once the file system has refused it
-  std::optional<RunTimeError> failure_;  // the failed Write after which nothing is written
+  OutputBuffer buffer_;
+  std::int64_t written_ = 0;       // bytes handed to the system
+  std::int64_t written_back_ = 0;  // of those, the ones whose write-back has been started
+  bool write_back_ = true;         // false once the file system has refused it
 };
 
 class PosixRandomFile : public RandomFile {

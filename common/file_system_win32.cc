@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/file_system.h"
+#include "common/output_buffer.h"
 #include "common/run_time_error.h"
 #include "common/win32_directory.h"
 #include "common/win32_error.h"
@@ -104,50 +105,27 @@ class Win32InputFile : public InputFile {
 class Win32OutputFile : public OutputFile {
  public:
   Win32OutputFile(ScopedHandle handle, std::string name)
-      : handle_(std::move(handle)), name_(std::move(name)) {
-    buffer_.reserve(kBufferSize);
-  }
+      : handle_(std::move(handle)), name_(std::move(name)) {}
 
   void Write(std::string_view bytes) override {
     if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    if (failure_) throw *failure_;
-    try {
-      if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-      if (bytes.size() >= kBufferSize) {
-        WriteAll(handle_.get(), bytes, name_, nullptr);
-      } else {
-        buffer_.append(bytes);
-      }
-    } catch (const RunTimeError& error) {
-      // Some of the bytes may be on the disk and still in the buffer: handed over again, they
-      // would stand in the file twice.
-      failure_ = error;
-      throw;
-    }
+    buffer_.Append(bytes,
+                   [this](std::string_view out) { WriteAll(handle_.get(), out, name_, nullptr); });
   }
 
   void Close() override {
     if (!handle_.valid()) return;
     ScopedHandle handle = std::move(handle_);
-    if (failure_) throw *failure_;
-    Flush(handle.get());
+    buffer_.Drain([&](std::string_view out) { WriteAll(handle.get(), out, name_, nullptr); });
     // The file is renamed into place by its caller; it must be on the disk first.
     if (!FlushFileBuffers(handle.get())) throw WindowsError(GetLastError(), name_);
     if (!handle.Reset()) throw WindowsError(GetLastError(), name_);
   }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  void Flush(HANDLE handle = nullptr) {
-    WriteAll(handle ? handle : handle_.get(), buffer_, name_, nullptr);
-    buffer_.clear();
-  }
-
   ScopedHandle handle_;
   std::string name_;
-  std::string buffer_;
-  std::optional<RunTimeError> failure_;  // the failed Write after which nothing is written
+  OutputBuffer buffer_;
 };
 
 class Win32RandomFile : public RandomFile {
