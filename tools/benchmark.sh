@@ -14,17 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/install_dependencies.sh
-# What the benchmarks need beyond the build: Google Benchmark and hyperfine.
-bench_packages=(libbenchmark-dev hyperfine)
-missing=()
-for p in "${bench_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null
-fi
+tools/install_dependencies.sh bench
 
 build=$(mkdir -p "${QV_BUILD_DIR:-build-bench}" && cd "${QV_BUILD_DIR:-build-bench}" && pwd)
 records=${QV_BENCH_RECORDS:-1000000}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, and does nothing that is already there.
 #
-#   tools/install_dependencies.sh [demo|tests|fuzz]     (tests is the default)
+#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench]     (tests is the default)
 #
 # A needed package that is missing and cannot be installed (no root, no sudo) stops the job,
 # with the line that installs it. An optional one is only reported, with its line, and the
@@ -24,7 +24,13 @@ case $purpose in
   tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base) ;;
   # tools/fuzz.sh: GoogleTest (the build configures the tests too), Clang, libFuzzer, llvm-cov.
   fuzz) needed+=(libgtest-dev clang-14 libclang-rt-14-dev llvm-14) ;;
-  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz]" >&2; exit 2 ;;
+  # tools/run_clang_tests.sh, beside what the tests need.
+  clang) needed+=(clang-14) ;;
+  # tools/run_windows_tests.sh: MinGW-w64, Wine, GoogleTest's sources and stb for the PNGs.
+  windows) needed+=(g++-mingw-w64-x86-64-posix wine wine64 googletest libstb-dev) ;;
+  # tools/benchmark.sh: Google Benchmark and hyperfine.
+  bench) needed+=(libbenchmark-dev hyperfine) ;;
+  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then

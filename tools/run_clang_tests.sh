@@ -3,11 +3,5 @@
 # every test, beside the GCC build. Installs Clang first when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v clang++-14 >/dev/null; then
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-    --no-install-recommends clang-14 >/dev/null
-fi
+tools/install_dependencies.sh clang
 CC=clang-14 CXX=clang++-14 QV_BUILD_DIR=${QV_BUILD_DIR:-build-clang} tools/run_tests.sh "$@"
