@@ -5,25 +5,23 @@
 #include <string>
 
 #include "common/display_sink.h"
+#include "tests/support/captured_file.h"
 
 namespace qv {
 namespace {
 
 class PlainSinkTest : public ::testing::Test {
  protected:
-  PlainSinkTest() : file_(std::tmpfile()), sink_(NewPlainSink(file_)) {}
-  ~PlainSinkTest() override { std::fclose(file_); }
+  PlainSinkTest() : sink_(NewPlainSink(file_.get())) {}
 
   // What the sink has written since the last call.
   std::string Output() {
-    std::string out;
-    std::fseek(file_, static_cast<long>(read_), SEEK_SET);
-    for (int c; (c = std::fgetc(file_)) != EOF;) out += static_cast<char>(c);
+    std::string out = file_.Text().substr(read_);
     read_ += out.size();
     return out;
   }
 
-  std::FILE* file_;
+  testing::CapturedFile file_;
   std::unique_ptr<DisplaySink> sink_;
   Display display_{ScreenMode::kSixteenColour};
   std::size_t read_ = 0;
