@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -185,8 +187,11 @@ TEST_F(QvspritesE2eTest, SheetReplacesNothingButItselfAndOnlyWhenDrawn) {
   WriteFile(kit / "sheet.png", "the sheet before");
   RunOptions full_disk;
   full_disk.file_size_limit = 1000;
-  EXPECT_NE(Sheet({"--scale", "32", "qvsprdef.tmp", "sheet.png"}, full_disk).exit_status, 0);
+  const RunResult limited = Sheet({"--scale", "32", "qvsprdef.tmp", "sheet.png"}, full_disk);
+  EXPECT_EQ(limited.exit_status, 1);  // a failed write, not a signal
+  EXPECT_NE(limited.err.find(std::strerror(EFBIG)), std::string::npos) << limited.err;
   EXPECT_EQ(ReadFile(kit / "sheet.png"), "the sheet before");
+  EXPECT_FALSE(Exists(kit / "sheet.png.tmp"));
   ASSERT_EQ(Sheet({"qvsprdef.tmp", "sheet.png"}).exit_status, 0);
   EXPECT_EQ(
       ReadPng(kit / "sheet.png").width,

@@ -1,5 +1,6 @@
 // qvsprites: a contact sheet of the shapes in a sprite definition file.
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <variant>
@@ -11,6 +12,11 @@
 
 int main(int argc, char** argv) {
   using namespace qv::sprites;
+#ifdef SIGXFSZ
+  // Past a file size limit a write is to fail, so that the sheet's temporary file is
+  // removed and the cause named, instead of the process being killed.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const auto parsed = ParseSheetOptions(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
