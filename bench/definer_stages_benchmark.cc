@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/display.h"
-#include "common/file_system.h"
+#include "common/screen/display.h"
+#include "common/platform/file_system.h"
 #include "definer/chrdef_reader.h"
 #include "definer/image_block_buffer.h"
 #include "definer/shape_rasteriser.h"

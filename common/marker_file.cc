@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 

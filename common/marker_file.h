@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "common/command_interpreter.h"
-#include "common/error_trap.h"
-#include "common/file_system.h"
-#include "common/run_time_error.h"
+#include "common/platform/command_interpreter.h"
+#include "common/runtime/error_trap.h"
+#include "common/platform/file_system.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 

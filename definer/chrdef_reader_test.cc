@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 #include "tests/support/string_input.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/marker_file.h"
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 #include "definer/chrdef_reader.h"
 #include "definer/image_block_buffer.h"
 #include "definer/shape_rasteriser.h"

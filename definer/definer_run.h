@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/console.h"
-#include "common/file_system.h"
+#include "common/screen/console.h"
+#include "common/platform/file_system.h"
 #include "definer/record_stages.h"
 
 namespace qv {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/program_main.h"
+#include "common/program/program_main.h"
 #include "definer/definer_run.h"
 #include "definer/remove_on_interrupt.h"
 

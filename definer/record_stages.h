@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "common/display.h"
-#include "common/file_system.h"
+#include "common/screen/display.h"
+#include "common/platform/file_system.h"
 #include "definer/image_block_buffer.h"
 #include "definer/shape_rasteriser.h"
 

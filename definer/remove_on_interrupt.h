@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/undo_on_interrupt.h"
+#include "common/platform/undo_on_interrupt.h"
 #include "definer/definer_run.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "common/display.h"
+#include "common/screen/display.h"
 #include "definer/image_block_buffer.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/file_system.h"
+#include "common/platform/file_system.h"
 #include "definer/image_block_buffer.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 #include "definer/image_block_buffer.h"
 #include "tests/reference/reference_record_stages.h"
 #include "tests/support/sprite_records.h"

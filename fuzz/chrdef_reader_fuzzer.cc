@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 #include "definer/chrdef_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/support/string_input.h"

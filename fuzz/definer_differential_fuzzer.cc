@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/display.h"
+#include "common/screen/display.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference/definer_differential.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 #include "fuzz/fuzz_check.h"
 #include "tools/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "common/display.h"
+#include "common/screen/display.h"
 
 namespace qv::fuzzing {
 

@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/ascii_case.h"
-#include "common/console.h"
-#include "common/display.h"
+#include "common/runtime/ascii_case.h"
+#include "common/screen/console.h"
+#include "common/screen/display.h"
 #include "common/marker_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/upper_ascii.h"

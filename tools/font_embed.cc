@@ -1,4 +1,4 @@
-// Build tool: writes the C++ source of the built-in font (common/bitmap_font.h).
+// Build tool: writes the C++ source of the built-in font (common/screen/bitmap_font.h).
 //
 //   font_embed OUTPUT.cc [FONT]
 //

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/ascii_case.h"
+#include "common/runtime/ascii_case.h"
 #include "tools/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/code_page_437.h"
+#include "common/screen/code_page_437.h"
 
 namespace qv {
 namespace {
@@ -211,7 +211,7 @@ Glyph8x8 FoldGlyph(const Glyph8x16& glyph) {
 std::string FontSource(const Cp437Font* font, std::string_view origin) {
   std::string out = "// Generated at build time by tools/font_embed from ";
   out += font ? std::string(origin) : std::string("no font (text is drawn as solid blocks)");
-  out += ". Do not edit.\n\n#include \"common/bitmap_font.h\"\n\nnamespace qv {\n\n";
+  out += ". Do not edit.\n\n#include \"common/screen/bitmap_font.h\"\n\nnamespace qv {\n\n";
   const Cp437Font blank;
   const Cp437Font& source = font ? *font : blank;
   std::array<Glyph8x8, 256> folded;

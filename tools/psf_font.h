@@ -31,7 +31,7 @@ std::variant<Cp437Font, std::string> ReadPsfFont(const std::string& path);
 // size reads better than a gap.
 Glyph8x8 FoldGlyph(const Glyph8x16& glyph);
 
-// The C++ source defining kFont8x16, kFont8x8 and kFontFound (common/bitmap_font.h) from
+// The C++ source defining kFont8x16, kFont8x8 and kFontFound (common/screen/bitmap_font.h) from
 // `font`, or blank glyphs and kFontFound = false when there is none. `origin` names the
 // font file in the source's heading comment.
 std::string FontSource(const Cp437Font* font, std::string_view origin);

@@ -7,7 +7,7 @@
 #include <map>
 #include <system_error>
 
-#include "common/ascii_case.h"
+#include "common/runtime/ascii_case.h"
 #include "common/marker_file.h"
 #include "tools/stored_manifest_line.h"
 

@@ -1,6 +1,6 @@
 #include "verifier/distribution_manifest.h"
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 

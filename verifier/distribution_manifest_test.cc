@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {

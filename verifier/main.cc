@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "common/command_interpreter.h"
-#include "common/program_main.h"
+#include "common/platform/command_interpreter.h"
+#include "common/program/program_main.h"
 #include "verifier/verification_run.h"
 
 int main() {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error_trap.h"
-#include "common/fatal_error_report.h"
+#include "common/runtime/error_trap.h"
+#include "common/program/fatal_error_report.h"
 #include "common/marker_file.h"
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {

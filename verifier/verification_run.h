@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "common/command_interpreter.h"
-#include "common/console.h"
-#include "common/file_system.h"
+#include "common/platform/command_interpreter.h"
+#include "common/screen/console.h"
+#include "common/platform/file_system.h"
 #include "verifier/distribution_manifest.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_interpreter.h"
+#include "common/platform/command_interpreter.h"
 #include "common/marker_file.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"

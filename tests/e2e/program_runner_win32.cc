@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/win32_handle.h"
-#include "common/win32_text.h"
+#include "common/platform/win32_handle.h"
+#include "common/platform/win32_text.h"
 #include "tests/e2e/program_runner.h"
 
 namespace qv::e2e {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/display.h"
-#include "common/vga_palette.h"
+#include "common/screen/display.h"
+#include "common/screen/vga_palette.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tools/qvsprites/contact_sheet.h"

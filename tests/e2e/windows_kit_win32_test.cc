@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "common/win32_handle.h"
-#include "common/win32_text.h"
+#include "common/platform/win32_handle.h"
+#include "common/platform/win32_text.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/support/definer_screens.h"
 #include "tests/support/stb_png_reader.h"

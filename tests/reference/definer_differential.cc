@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/console.h"
+#include "common/screen/console.h"
 #include "common/marker_file.h"
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 #include "definer/chrdef_reader.h"
 #include "definer/definer_run.h"
 #include "tests/reference/reference_chrdef_reader.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/display.h"
+#include "common/screen/display.h"
 
 namespace qv::testing {
 

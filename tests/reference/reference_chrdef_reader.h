@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_system.h"
-#include "common/run_time_error.h"
+#include "common/platform/file_system.h"
+#include "common/runtime/run_time_error.h"
 #include "definer/number_item.h"
 
 namespace qv::reference {

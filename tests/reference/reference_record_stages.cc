@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv::reference {
 

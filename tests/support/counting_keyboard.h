@@ -1,7 +1,7 @@
 #ifndef QV_TESTS_SUPPORT_COUNTING_KEYBOARD_H_
 #define QV_TESTS_SUPPORT_COUNTING_KEYBOARD_H_
 
-#include "common/keyboard.h"
+#include "common/platform/keyboard.h"
 
 namespace qv::testing {
 

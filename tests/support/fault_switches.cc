@@ -1,6 +1,6 @@
 #include "tests/support/fault_switches.h"
 
-#include "common/ascii_case.h"
+#include "common/runtime/ascii_case.h"
 
 namespace qv::testing {
 namespace {

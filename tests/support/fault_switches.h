@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_time_error.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv::testing {
 

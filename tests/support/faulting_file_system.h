@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/file_system.h"
+#include "common/platform/file_system.h"
 #include "tests/support/fault_switches.h"
 
 namespace qv::testing {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/command_interpreter.h"
-#include "common/run_time_error.h"
+#include "common/platform/command_interpreter.h"
+#include "common/runtime/run_time_error.h"
 #include "tests/support/memory_file_system.h"
 
 namespace qv::testing {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/ascii_case.h"
+#include "common/runtime/ascii_case.h"
 
 namespace qv::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
-#include "common/run_time_error.h"
+#include "common/platform/file_system.h"
+#include "common/runtime/run_time_error.h"
 #include "tests/support/fault_switches.h"
 
 namespace qv::testing {

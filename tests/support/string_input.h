@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/file_system.h"
+#include "common/platform/file_system.h"
 
 namespace qv::testing {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/bitmap_font.h"
+#include "common/screen/bitmap_font.h"
 
 namespace qv::sprites {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/terminal_frame.h"
+#include "common/screen/terminal_frame.h"
 #include "tools/qvsprites/sprite_file_reader.h"
 
 namespace qv::sprites {

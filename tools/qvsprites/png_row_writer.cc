@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <variant>
 
-#include "common/utf8_file.h"
+#include "common/platform/utf8_file.h"
 
 namespace qv::sprites {
 namespace {

@@ -9,7 +9,7 @@
 namespace qv::sprites {
 
 // Writes an 8-bit RGB PNG one pixel row at a time, so that a picture of any height never
-// has to be held whole (common/png_file.h writes a picture held in memory). The picture is
+// has to be held whole (common/platform/png_file.h writes a picture held in memory). The picture is
 // written under TemporaryPath(path) and renamed to `path` when it is finished, so a failed
 // run leaves whatever `path` held before.
 class PngRowWriter {

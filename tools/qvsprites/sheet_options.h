@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "common/display.h"
+#include "common/screen/display.h"
 
 namespace qv::sprites {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "common/run_time_error.h"
-#include "common/vga_palette.h"
+#include "common/runtime/run_time_error.h"
+#include "common/screen/vga_palette.h"
 #include "tools/qvsprites/contact_sheet.h"
 #include "tools/qvsprites/png_row_writer.h"
 #include "tools/qvsprites/sprite_file_reader.h"

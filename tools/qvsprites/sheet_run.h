@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "common/terminal_frame.h"
+#include "common/screen/terminal_frame.h"
 #include "tools/qvsprites/sheet_options.h"
 
 namespace qv::sprites {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/display.h"
+#include "common/screen/display.h"
 
 namespace qv::sprites {
 

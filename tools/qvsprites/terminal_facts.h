@@ -1,7 +1,7 @@
 #ifndef QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
 #define QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
 
-#include "common/terminal_frame.h"
+#include "common/screen/terminal_frame.h"
 
 namespace qv::sprites {
 

@@ -1,0 +1,81 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "common/runtime/attrib_command_line.h"
+#include "common/platform/command_interpreter.h"
+#include "common/platform/directory_posix.h"
+#include "common/runtime/run_time_error.h"
+
+namespace qv {
+namespace {
+
+// The permission bits that "+r" (`read_only`) or "-r" leave: every write bit taken off, or
+// the owner's given back.
+mode_t WriteBitsChanged(mode_t mode, bool read_only) {
+  const mode_t bits = mode & 07777;
+  return read_only ? (bits & ~mode_t{0222}) : (bits | S_IWUSR);
+}
+
+// Changes the permission bits of the regular file that `name` stands for, never through a
+// link. An entry that is no regular file, or already as asked, is only looked at; any other
+// is pinned by a descriptor, checked to be the entry looked at, and changed through it. The
+// open cannot follow a link nor wait for a FIFO.
+void ChangeWriteBits(PosixDirectory& dir, std::string_view name, bool read_only) {
+  std::string entry;
+  struct stat st;
+  if (dir.OnEntry(name, entry,
+                  [&](const char* n) { return fstatat(dir.fd(), n, &st, AT_SYMLINK_NOFOLLOW); }) !=
+          0 ||
+      !S_ISREG(st.st_mode) || WriteBitsChanged(st.st_mode, read_only) == (st.st_mode & 07777)) {
+    return;
+  }
+  const int fd =
+      openat(dir.fd(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A file that its owner may not read cannot be pinned: it is changed by name, with the
+    // one call that never follows a link (a system without it refuses; the file stays).
+    if (errno == EACCES) {
+      fchmodat(dir.fd(), entry.c_str(), WriteBitsChanged(st.st_mode, read_only),
+               AT_SYMLINK_NOFOLLOW);
+    }
+    return;
+  }
+  struct stat pinned;
+  if (fstat(fd, &pinned) == 0 && S_ISREG(pinned.st_mode) && pinned.st_ino == st.st_ino &&
+      pinned.st_dev == st.st_dev) {
+    fchmod(fd, WriteBitsChanged(pinned.st_mode, read_only));
+  }
+  close(fd);
+}
+
+class PosixAttribCommand : public CommandInterpreter {
+ public:
+  void Run(std::string_view command_line) override {
+    const AttribCommandLine command = ParseAttribCommandLine(command_line);
+    // Like the DOS command, a bad name is the command's own failure, which nobody examines.
+    try {
+      PosixDirectory::RequirePlainName(command.name);
+    } catch (const RunTimeError&) {
+      return;
+    }
+    ChangeWriteBits(dir_, command.name, command.read_only);
+  }
+
+ private:
+  PosixDirectory dir_;
+};
+
+}  // namespace
+
+std::unique_ptr<CommandInterpreter> NewPosixAttribCommand() {
+  return std::make_unique<PosixAttribCommand>();
+}
+
+std::unique_ptr<CommandInterpreter> NewAttribCommand() { return NewPosixAttribCommand(); }
+
+}  // namespace qv

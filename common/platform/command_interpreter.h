@@ -1,0 +1,40 @@
+#ifndef QV_COMMON_PLATFORM_COMMAND_INTERPRETER_H_
+#define QV_COMMON_PLATFORM_COMMAND_INTERPRETER_H_
+
+#include <memory>
+#include <string_view>
+
+namespace qv {
+
+class FileSystem;
+
+// Runs DOS command lines, as the programs hand them to the command interpreter.
+class CommandInterpreter {
+ public:
+  CommandInterpreter() = default;
+  CommandInterpreter(const CommandInterpreter&) = delete;
+  CommandInterpreter& operator=(const CommandInterpreter&) = delete;
+  virtual ~CommandInterpreter() = default;
+
+  // Runs `command_line`. Only a command that cannot be started throws RunTimeError; what
+  // the command itself achieves or reports is never looked at.
+  virtual void Run(std::string_view command_line) = 0;
+};
+
+// Carries out "attrib +r NAME" and "attrib -r NAME" in the current directory without a
+// shell and without any program: "+r" takes every write permission bit off NAME, "-r"
+// gives the owner write permission back. NAME is matched without regard to case and
+// must be a plain name; a symbolic link is never followed (nor changed). A command line
+// of any other form cannot be started (53 "File not found", as a missing program).
+std::unique_ptr<CommandInterpreter> NewPosixAttribCommand();
+
+// The same on Windows: "+r" sets FILE_ATTRIBUTE_READONLY, "-r" clears it, on the entry
+// itself; a reparse point (symbolic link or junction) is never followed nor changed.
+std::unique_ptr<CommandInterpreter> NewWin32AttribCommand();
+
+// The attribute command of the system the program is built for.
+std::unique_ptr<CommandInterpreter> NewAttribCommand();
+
+}  // namespace qv
+
+#endif  // QV_COMMON_PLATFORM_COMMAND_INTERPRETER_H_

@@ -1,0 +1,298 @@
+// The real file services and attribute command, in a temporary directory.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "common/platform/command_interpreter.h"
+#include "common/platform/file_system.h"
+#include "common/marker_file.h"
+#include "common/runtime/run_time_error.h"
+#include "tests/support/current_directory.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/unprivileged_child.h"
+
+namespace qv {
+namespace {
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  PosixFilesTest() : files_(NewPosixFileSystem()), commands_(NewPosixAttribCommand()) {}
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& name) {
+    std::string text;
+    std::ifstream in(name, std::ios::binary);
+    for (char c; in.get(c);) text += c;
+    return text;
+  }
+  static unsigned Mode(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  int ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const RunTimeError& e) {
+      return e.number();
+    }
+    return 0;
+  }
+
+  testing::TempDir temp_;
+  const std::string dir_ = temp_.path();
+  testing::CurrentDirectory in_dir_{dir_};
+  std::unique_ptr<FileSystem> files_;
+  std::unique_ptr<CommandInterpreter> commands_;
+};
+
+TEST_F(PosixFilesTest, NamesMatchExactlyFirstThenIgnoringCase) {
+  Write("README.TXT", "upper");
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 5);
+  Write("readme.txt", "lower!");
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 6);
+  EXPECT_EQ(ErrorOf([&] { files_->OpenInput("absent.bas"); }), 53);
+  for (const char* bad : {"../readme.txt", "/etc/passwd", "a\\b", "", ".."}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ErrorOf([&] { files_->OpenInput(bad); }), 64);
+  }
+}
+
+TEST_F(PosixFilesTest, WhatIsNoRegularFileCannotBeOpenedAndNothingBlocks) {
+  mkdir("adir", 0755);
+  mkfifo("afifo", 0644);
+  Write("target", "x");
+  symlink("target", "alink");
+  symlink("nowhere", "dangling");
+  for (const char* name : {"adir", "afifo", "alink", "dangling"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf([&] { files_->OpenInput(name); }), 75);
+    EXPECT_EQ(ErrorOf([&] { files_->OpenRandom(name, true); }), 75);
+    const auto info = files_->Stat(name);
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->regular);
+  }
+  EXPECT_FALSE(files_->Stat("absent"));
+}
+
+TEST_F(PosixFilesTest, RandomAccessCreatesExtendsAndWritesOneByte) {
+  {
+    auto f = files_->OpenRandom("m", true);
+    f->WriteAt(kStatusOffset, "V");
+    f->Close();
+  }
+  const std::string created = Read("m");
+  EXPECT_EQ(created.size(), 1345u);
+  EXPECT_EQ(created.back(), 'V');
+  EXPECT_EQ(created.find_first_not_of('\0'), 1344u);
+  EXPECT_EQ(ErrorOf([&] { files_->OpenRandom("absent", false); }), 53);
+  EXPECT_FALSE(files_->Stat("absent"));
+}
+
+TEST_F(PosixFilesTest, AttribTakesAndGivesBackWriteBitsNeverThroughALink) {
+  Write("game1.bas", "x");
+  chmod("game1.bas", 0664);
+  commands_->Run("attrib +r GAME1.BAS");
+  EXPECT_EQ(Mode("game1.bas"), 0444u);
+  commands_->Run("attrib -r game1.bas");
+  EXPECT_EQ(Mode("game1.bas"), 0644u);
+
+  testing::TempDir elsewhere;
+  const std::string outside = elsewhere / "target";
+  Write(outside, "keep");
+  chmod(outside.c_str(), 0666);
+  symlink(outside.c_str(), "qvmenu");
+  commands_->Run("attrib +r qvmenu");
+  EXPECT_EQ(Mode(outside), 0666u);
+
+  commands_->Run("attrib +r absent");  // the command's own failure is nobody's business
+  EXPECT_EQ(ErrorOf([&] { commands_->Run("format c:"); }), 53);
+}
+
+TEST_F(PosixFilesTest, AttribLooksAtWhatIsNoRegularFileWithoutChangingOrWaitingForIt) {
+  mkdir("adir", 0755);
+  mkfifo("afifo", 0644);  // opening it for reading would wait for a writer
+  symlink("nowhere", "dangling");
+  for (const char* name : {"adir", "afifo", "dangling"}) {
+    SCOPED_TRACE(name);
+    const unsigned before = Mode(name);
+    commands_->Run(std::string("attrib +r ") + name);
+    commands_->Run(std::string("attrib -r ") + name);
+    EXPECT_EQ(Mode(name), before);
+  }
+}
+
+// A file that its owner may not read is changed all the same, through its name alone. Root
+// reads everything, so the refusal is set up and checked in a child without root's rights.
+TEST_F(PosixFilesTest, AttribChangesAFileThatItsOwnerMayNotRead) {
+  chmod(dir_.c_str(), 0777);
+  const std::string seen = testing::InUnprivilegedChild([] {
+    const int made = open("secret.bas", O_WRONLY | O_CREAT | O_EXCL, 0000);
+    if (made < 0) return std::string("could not create");
+    close(made);
+    if (open("secret.bas", O_RDONLY) >= 0 || errno != EACCES) return std::string("read allowed");
+    auto commands = NewPosixAttribCommand();
+    commands->Run("attrib -r SECRET.BAS");
+    std::string said = std::to_string(Mode("secret.bas"));
+    commands->Run("attrib +r secret.bas");
+    return said + " " + std::to_string(Mode("secret.bas"));
+  });
+  EXPECT_EQ(seen, std::to_string(0200) + " 0");
+}
+
+// The attribute change needs nothing but the kit's directory: with /proc hidden (in a
+// mount namespace of a child's own) it works as before.
+TEST_F(PosixFilesTest, AttribNeedsNoProcFileSystem) {
+  chmod(dir_.c_str(), 0777);
+  const std::string seen = testing::InUnprivilegedChild([] {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no namespace of its own");
+    if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return std::string("/proc not hidden");
+    if (access("/proc/self/fd", F_OK) == 0) return std::string("/proc still there");
+    Write("lesson1.bas", "x");
+    chmod("lesson1.bas", 0664);
+    auto commands = NewPosixAttribCommand();
+    commands->Run("attrib +r lesson1.bas");
+    std::string said = std::to_string(Mode("lesson1.bas"));
+    commands->Run("attrib -r lesson1.bas");
+    return said + " " + std::to_string(Mode("lesson1.bas"));
+  });
+  EXPECT_EQ(seen, std::to_string(0444) + " " + std::to_string(0644));
+}
+
+// The directory is read once for names that differ in case and read again after a change:
+// each step below changes it behind the services' back, then dates the change in the past,
+// as an old kit's directory would be, so that the listing is kept between the calls.
+TEST_F(PosixFilesTest, NamesIgnoringCaseFollowEveryChangeOfTheDirectory) {
+  int age = 3600;
+  const auto change = [&](const std::function<void()>& step) {
+    step();
+    const timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.c_str(), times, 0), 0);
+    ++age;  // never the date of a listing kept before
+  };
+  change([] { Write("README.TXT", "1"); });
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 1);
+  change([] { std::filesystem::rename("README.TXT", "ReadMe.Txt"); });
+  EXPECT_EQ(files_->OpenInput("readme.txt")->Length(), 1);
+  EXPECT_TRUE(files_->Stat("README.TXT"));
+  change([] { std::filesystem::remove("ReadMe.Txt"); });
+  EXPECT_EQ(ErrorOf([&] { files_->OpenInput("readme.txt"); }), 53);
+  EXPECT_FALSE(files_->Stat("readme.txt"));
+  change([] {
+    Write("rEADME.txt", "22");
+    Write("Readme.txt", "333");
+  });
+  EXPECT_EQ(files_->OpenInput("README.TXT")->Length(), 3);  // the first in byte order
+  commands_->Run("attrib +r readme.TXT");
+  EXPECT_EQ(Mode("Readme.txt"), 0444u);
+  EXPECT_NE(Mode("rEADME.txt"), 0444u);
+}
+
+// Past a few megabytes the output is written back while the run goes on; the bytes that
+// arrive are the same, in the same order, whatever the sizes of the writes.
+TEST_F(PosixFilesTest, AnOutputOfManyMegabytesArrivesWhole) {
+  std::string expected;
+  auto out = files_->CreateNewOutput("qvsprdef.new");
+  for (int i = 0; expected.size() < (20u << 20); ++i) {
+    const std::string piece(i % 7 == 0 ? 100'000 + i : 1 + i % 997,
+                            static_cast<char>('a' + i % 26));
+    out->Write(piece);
+    expected += piece;
+  }
+  out->Close();
+  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
+  EXPECT_TRUE(Read("qvsprdef.tmp") == expected);
+}
+
+// A write that the disk took only in part leaves its bytes unwritten in the buffer; neither
+// a later write nor the close may hand them over again (the file would hold them twice and
+// look complete). The disk is made to take 30000 bytes, in a child, by a file size limit.
+TEST_F(PosixFilesTest, AfterAFailedWriteNothingMoreIsWrittenAndCloseFails) {
+  chmod(dir_.c_str(), 0777);
+  const std::string seen = testing::InUnprivilegedChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    auto files = NewPosixFileSystem();
+    auto out = files->CreateNewOutput("qvsprdef.new");
+    out->Write(std::string(60000, 'a'));  // buffered
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 30000;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no file size limit");
+    std::string said = std::to_string(ErrorOf([&] { out->Write(std::string(10000, 'b')); }));
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    said += " " + std::to_string(ErrorOf([&] { out->Write("c"); }));
+    said += " " + std::to_string(ErrorOf([&] { out->Close(); }));
+    return said + " " + std::to_string(Read("qvsprdef.new").size());
+  });
+  EXPECT_EQ(seen, "61 61 61 30000");
+}
+
+TEST_F(PosixFilesTest, CreateNewRefusesATakenNameAndRenameReplacesALink) {
+  Write("qvsprdef.new", "old");
+  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.new"); }), 75);
+  files_->Delete("qvsprdef.new");
+  auto out = files_->CreateNewOutput("qvsprdef.new");
+  out->Write("99\r\n");
+  out->Close();
+  Write("precious", "keep");
+  symlink("precious", "qvsprdef.tmp");
+  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
+  EXPECT_EQ(Read("qvsprdef.tmp"), "99\r\n");
+  EXPECT_EQ(Read("precious"), "keep");
+  EXPECT_EQ(ErrorOf([&] { files_->Delete("qvsprdef.new"); }), 53);
+}
+
+// A file that refuses writing is opened for reading only: its byte is read, a write fails
+// with 75 and changes nothing. Root is refused nothing, so the refused part runs in a child
+// without root's privileges, which first makes sure that the refusal is real.
+TEST_F(PosixFilesTest, RandomAccessFallsBackToReadingOnlyWhenWritingIsRefused) {
+  const std::string marker = std::string(1344, 'x') + "V" + std::string(4799, 'y');
+  Write("qvcon.qv_", marker);
+  chmod("qvcon.qv_", 0444);
+  chmod(dir_.c_str(), 0755);
+  const std::string seen = testing::InUnprivilegedChild([&] {
+    const int fd = open("qvcon.qv_", O_RDWR);
+    if (fd >= 0 || errno != EACCES) return std::string("writing was not refused");
+    auto files = NewPosixFileSystem();
+    auto file = files->OpenRandom("qvcon.qv_", /*create=*/false);
+    char status = '?';
+    const std::size_t got = file->ReadAt(kStatusOffset, std::span<char>(&status, 1));
+    std::string said = std::to_string(got) + " " + status;
+    said += " " + std::to_string(ErrorOf([&] { file->WriteAt(kStatusOffset, "n"); }));
+    file->Close();
+    said += std::string(" ") + ReadMarker(*files);
+    // The marker write on such a file, with an attribute command that lifts nothing: the
+    // write fails and is passed over.
+    class NoCommand : public CommandInterpreter {
+      void Run(std::string_view) override {}
+    } commands;
+    ResumeNextTrap trap([](const RunTimeError&) {});
+    const MarkerWriteOutcome outcome = WriteMarker(*files, commands, kFailed, trap);
+    said += outcome.written ? " written" : " not written";
+    if (outcome.failure) said += " " + std::to_string(outcome.failure->number());
+    return said;
+  });
+  EXPECT_EQ(seen, "1 V 75 V not written 75");
+  EXPECT_EQ(Read("qvcon.qv_"), marker);
+  EXPECT_EQ(Mode("qvcon.qv_"), 0444u);
+}
+
+}  // namespace
+}  // namespace qv

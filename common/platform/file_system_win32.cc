@@ -1,0 +1,255 @@
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/platform/file_system.h"
+#include "common/platform/output_buffer.h"
+#include "common/runtime/run_time_error.h"
+#include "common/platform/win32_directory.h"
+#include "common/platform/win32_error.h"
+#include "common/platform/win32_handle.h"
+#include "common/platform/win32_interrupt_lock.h"
+
+namespace qv {
+namespace {
+
+// The engine and a user's editor may have the kit's files open while a program works.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A reparse point is opened itself, never followed.
+constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+// ReadFile and WriteFile take at most a DWORD at once.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+RunTimeError NotAFile(const std::string& name) {
+  return RunTimeError(ErrorCode::kPathFileAccessError, name + ": not a regular file");
+}
+
+// Refuses an existing entry that is not a plain file before anything opens it, so a
+// directory, a link or a junction is never opened.
+void RequirePlainIfPresent(const Win32Directory& dir, const std::wstring& path,
+                           const std::string& name) {
+  if (auto data = dir.Attributes(path); data && !IsPlainFile(data->dwFileAttributes)) {
+    throw NotAFile(name);
+  }
+}
+
+// Checks the opened file itself, which closes the gap between the test above and the open.
+ScopedHandle RequirePlainOpen(ScopedHandle handle, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle.get(), &info) || !IsPlainFile(info.dwFileAttributes)) {
+    throw NotAFile(name);
+  }
+  return handle;
+}
+
+ScopedHandle Open(const std::wstring& path, DWORD access, DWORD disposition) {
+  return ScopedHandle(
+      CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, kOpenFlags, nullptr));
+}
+
+OVERLAPPED At(std::int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return at;
+}
+
+// Writes all of `bytes` at the file's position, or at `offset` when given.
+void WriteAll(HANDLE handle, std::string_view bytes, const std::string& name,
+              std::int64_t* offset) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer));
+    OVERLAPPED at = offset ? At(*offset) : OVERLAPPED{};
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, offset ? &at : nullptr)) {
+      throw WindowsError(GetLastError(), name);
+    }
+    if (written == 0) throw RunTimeError(ErrorCode::kDiskFull, name);
+    bytes.remove_prefix(written);
+    if (offset) *offset += written;
+  }
+}
+
+class Win32InputFile : public InputFile {
+ public:
+  Win32InputFile(ScopedHandle handle, std::string name)
+      : handle_(std::move(handle)), name_(std::move(name)) {}
+
+  std::size_t Read(std::span<char> buffer) override {
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    DWORD read = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min(buffer.size(), kMaxTransfer));
+    if (!ReadFile(handle_.get(), buffer.data(), chunk, &read, nullptr)) {
+      throw WindowsError(GetLastError(), name_);
+    }
+    return read;
+  }
+
+  std::int64_t Length() override {
+    LARGE_INTEGER size;
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    if (!GetFileSizeEx(handle_.get(), &size)) throw WindowsError(GetLastError(), name_);
+    return size.QuadPart;
+  }
+
+  void Close() override { handle_.Reset(); }
+
+ private:
+  ScopedHandle handle_;
+  std::string name_;
+};
+
+class Win32OutputFile : public OutputFile {
+ public:
+  Win32OutputFile(ScopedHandle handle, std::string name)
+      : handle_(std::move(handle)), name_(std::move(name)) {}
+
+  void Write(std::string_view bytes) override {
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    buffer_.Append(bytes,
+                   [this](std::string_view out) { WriteAll(handle_.get(), out, name_, nullptr); });
+  }
+
+  void Close() override {
+    if (!handle_.valid()) return;
+    ScopedHandle handle = std::move(handle_);
+    buffer_.Drain([&](std::string_view out) { WriteAll(handle.get(), out, name_, nullptr); });
+    // The file is renamed into place by its caller; it must be on the disk first.
+    if (!FlushFileBuffers(handle.get())) throw WindowsError(GetLastError(), name_);
+    if (!handle.Reset()) throw WindowsError(GetLastError(), name_);
+  }
+
+ private:
+  ScopedHandle handle_;
+  std::string name_;
+  OutputBuffer buffer_;
+};
+
+class Win32RandomFile : public RandomFile {
+ public:
+  // `read_only_cause`: why the file was opened for reading only; empty when it is writable.
+  Win32RandomFile(ScopedHandle handle, std::string name, std::string read_only_cause)
+      : handle_(std::move(handle)),
+        name_(std::move(name)),
+        read_only_cause_(std::move(read_only_cause)) {}
+
+  std::size_t ReadAt(std::int64_t offset, std::span<char> buffer) override {
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      OVERLAPPED at = At(offset + static_cast<std::int64_t>(done));
+      const DWORD chunk = static_cast<DWORD>(std::min(buffer.size() - done, kMaxTransfer));
+      DWORD read = 0;
+      if (!ReadFile(handle_.get(), buffer.data() + done, chunk, &read, &at)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) break;
+        throw WindowsError(error, name_);
+      }
+      if (read == 0) break;
+      done += read;
+    }
+    return done;
+  }
+
+  void WriteAt(std::int64_t offset, std::string_view bytes) override {
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    if (!read_only_cause_.empty()) {
+      throw RunTimeError(ErrorCode::kPathFileAccessError,
+                         name_ + ": opened for reading only (" + read_only_cause_ + ")");
+    }
+    WriteAll(handle_.get(), bytes, name_, &offset);
+  }
+
+  void Close() override {
+    if (handle_.valid() && !handle_.Reset()) throw WindowsError(GetLastError(), name_);
+  }
+
+ private:
+  ScopedHandle handle_;
+  std::string name_;
+  std::string read_only_cause_;
+};
+
+class Win32FileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> OpenInput(std::string_view name) override {
+    const std::string entry(name);
+    const std::wstring path = dir_.Path(name);
+    RequirePlainIfPresent(dir_, path, entry);
+    ScopedHandle handle = Open(path, GENERIC_READ, OPEN_EXISTING);
+    if (!handle.valid()) throw WindowsError(GetLastError(), entry);
+    return std::make_unique<Win32InputFile>(RequirePlainOpen(std::move(handle), entry), entry);
+  }
+
+  std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override {
+    const std::string entry(name);
+    const std::wstring path = dir_.Path(name);
+    ScopedHandle handle;
+    DWORD error = ERROR_SUCCESS;
+    {
+      // An interruption is handled on a thread of its own while this one runs on: once it
+      // has removed the temporary file it was told of, the file must not come back.
+      InterruptLock lock;
+      handle = Open(path, GENERIC_WRITE, CREATE_NEW);
+      if (!handle.valid()) error = GetLastError();
+    }
+    if (!handle.valid()) throw WindowsError(error, entry);
+    return std::make_unique<Win32OutputFile>(RequirePlainOpen(std::move(handle), entry), entry);
+  }
+
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
+    const std::string entry(name);
+    const std::wstring path = dir_.Path(name);
+    RequirePlainIfPresent(dir_, path, entry);
+    std::string read_only_cause;
+    ScopedHandle handle =
+        Open(path, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
+    const DWORD refused = handle.valid() ? ERROR_SUCCESS : GetLastError();
+    if (refused == ERROR_ACCESS_DENIED || refused == ERROR_SHARING_VIOLATION) {
+      // A read-only file, or one that another program lets others read but not write, is
+      // still there to be read; a write says why it cannot be.
+      read_only_cause = WindowsErrorText(refused);
+      handle = Open(path, GENERIC_READ, OPEN_EXISTING);
+    }
+    if (!handle.valid()) throw WindowsError(GetLastError(), entry);
+    return std::make_unique<Win32RandomFile>(RequirePlainOpen(std::move(handle), entry), entry,
+                                             std::move(read_only_cause));
+  }
+
+  void Delete(std::string_view name) override {
+    const std::wstring path = dir_.Path(name);
+    if (!DeleteFileW(path.c_str())) throw WindowsError(GetLastError(), std::string(name));
+  }
+
+  void Rename(std::string_view from, std::string_view to) override {
+    const std::wstring source = dir_.Path(from);
+    const std::wstring target = dir_.Path(to);
+    // One step, and on the disk before it returns: the old file or the new, never neither.
+    if (!MoveFileExW(source.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      throw WindowsError(GetLastError(), std::string(from) + " -> " + std::string(to));
+    }
+  }
+
+  std::optional<FileInfo> Stat(std::string_view name) override {
+    const auto data = dir_.Attributes(dir_.Path(name));
+    if (!data) return std::nullopt;
+    const std::int64_t length =
+        (static_cast<std::int64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
+    return FileInfo{IsPlainFile(data->dwFileAttributes), length};
+  }
+
+ private:
+  Win32Directory dir_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> NewWin32FileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+std::unique_ptr<FileSystem> NewFileSystem() { return NewWin32FileSystem(); }
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#ifndef QV_COMMON_PLATFORM_OUTPUT_BUFFER_H_
+#define QV_COMMON_PLATFORM_OUTPUT_BUFFER_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/runtime/run_time_error.h"
+
+namespace qv {
+
+// The buffer of an output file, shared by the platforms' implementations: bytes gather up to
+// 64 KiB and go to the system through the caller's `write_out(std::string_view)`, which
+// throws RunTimeError. The first failure sticks: after it nothing more is handed over, since
+// bytes already on the disk may still be in the buffer and would stand in the file twice.
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kSize = 64 * 1024;
+
+  OutputBuffer() { buffer_.reserve(kSize); }
+
+  // Buffers `bytes`, or hands them over at once when they would fill the buffer alone.
+  // Throws the failure of this or an earlier hand-over.
+  template <class WriteOut>
+  void Append(std::string_view bytes, WriteOut&& write_out) {
+    if (failure_) throw *failure_;
+    try {
+      if (buffer_.size() + bytes.size() > kSize) HandOver(write_out);
+      if (bytes.size() >= kSize) {
+        write_out(bytes);
+      } else {
+        buffer_.append(bytes);
+      }
+    } catch (const RunTimeError& error) {
+      failure_ = error;
+      throw;
+    }
+  }
+
+  // Hands over what is buffered, for the file's close. Throws as Append does.
+  template <class WriteOut>
+  void Drain(WriteOut&& write_out) {
+    if (failure_) throw *failure_;
+    try {
+      HandOver(write_out);
+    } catch (const RunTimeError& error) {
+      failure_ = error;
+      throw;
+    }
+  }
+
+ private:
+  template <class WriteOut>
+  void HandOver(WriteOut& write_out) {
+    write_out(std::string_view(buffer_));
+    buffer_.clear();
+  }
+
+  std::string buffer_;
+  std::optional<RunTimeError> failure_;
+};
+
+}  // namespace qv
+
+#endif  // QV_COMMON_PLATFORM_OUTPUT_BUFFER_H_

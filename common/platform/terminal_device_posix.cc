@@ -1,0 +1,51 @@
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+
+#include "common/platform/terminal_device.h"
+#include "common/platform/undo_on_interrupt.h"
+#include "common/platform/write_all_posix.h"
+
+namespace qv {
+namespace {
+
+class PosixTerminalDevice : public TerminalDevice {
+ public:
+  explicit PosixTerminalDevice(int fd) : fd_(fd) {}
+
+  bool IsTerminal() const override { return isatty(fd_) == 1; }
+
+  std::optional<TerminalSize> Size() const override {
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+      return std::nullopt;
+    }
+    return TerminalSize{size.ws_col, size.ws_row};
+  }
+
+  void Write(std::string_view bytes) override { WriteAll(fd_, bytes); }
+
+  void Enter(std::string_view enter, std::string_view leave) override {
+    restore_.emplace(UndoOnInterrupt::WriteBytes{fd_, leave});
+    WriteAll(fd_, enter);
+  }
+
+  void Leave(std::string_view leave) override {
+    WriteAll(fd_, leave);
+    restore_.reset();
+  }
+
+ private:
+  int fd_;
+  std::optional<UndoOnInterrupt> restore_;  // set while the view is on the screen
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalDevice> NewTerminalDevice(int out_fd) {
+  return std::make_unique<PosixTerminalDevice>(out_fd);
+}
+
+}  // namespace qv

@@ -1,0 +1,62 @@
+#ifndef QV_COMMON_PLATFORM_UNDO_ON_INTERRUPT_H_
+#define QV_COMMON_PLATFORM_UNDO_ON_INTERRUPT_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace qv {
+
+// What an interrupted program undoes before it ends. An interruption is a request from
+// outside to end the program at once: SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C,
+// Ctrl+Break and the closing of the console window on Windows.
+//
+// While an instance lives, an interruption first carries out the instance's undo and then
+// ends the program as the interruption demands (on POSIX the signal takes the action it
+// had before, so the exit status tells of the signal). An interruption that the process
+// ignores stays ignored, and then nothing is undone. Instances may overlap (a key wait
+// inside the terminal view): the newest undoes its part first. At most kMaxInstances live
+// at once; one more undoes nothing.
+//
+// The undo runs where almost nothing is allowed (a signal handler, or another thread), so
+// everything it needs is taken when the instance is made: the bytes are copied and the
+// directory of a file to remove is fixed then. Instances are made and destroyed on the
+// program's one thread.
+class UndoOnInterrupt {
+ public:
+  static constexpr int kMaxInstances = 8;
+  // The longest byte sequence or file name an instance keeps.
+  static constexpr std::size_t kMaxBytes = 64;
+
+  // Write `bytes` (cut to kMaxBytes) to file descriptor `fd`, for a terminal view that
+  // must leave the screen as it found it.
+  struct WriteBytes {
+    int fd;
+    std::string_view bytes;
+  };
+  // Give terminal `fd` back the mode it has when the instance is made; nothing when `fd`
+  // is no terminal.
+  struct KeepTerminalMode {
+    int fd;
+  };
+  // Remove the file `name` from the directory that is current when the instance is made,
+  // if it is there: a file that the run would leave half-written. A symbolic link of that
+  // name is removed itself, never its target. A name that is empty, longer than kMaxBytes
+  // or not a plain file name ("/", "\\", "." and "..") undoes nothing.
+  struct RemoveFile {
+    std::string_view name;
+  };
+
+  explicit UndoOnInterrupt(WriteBytes undo);
+  explicit UndoOnInterrupt(KeepTerminalMode undo);
+  explicit UndoOnInterrupt(RemoveFile undo);
+  UndoOnInterrupt(const UndoOnInterrupt&) = delete;
+  UndoOnInterrupt& operator=(const UndoOnInterrupt&) = delete;
+  ~UndoOnInterrupt();
+
+ private:
+  int id_;  // -1: nothing to undo
+};
+
+}  // namespace qv
+
+#endif  // QV_COMMON_PLATFORM_UNDO_ON_INTERRUPT_H_

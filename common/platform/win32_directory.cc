@@ -1,0 +1,82 @@
+#include "common/platform/win32_directory.h"
+
+#include <array>
+#include <vector>
+
+#include "common/runtime/ascii_case.h"
+#include "common/runtime/run_time_error.h"
+#include "common/platform/win32_error.h"
+#include "common/platform/win32_text.h"
+
+namespace qv {
+namespace {
+
+// The names Windows takes as devices in any directory, whatever the extension.
+bool IsDeviceName(std::string_view name) {
+  std::string base = LowerAscii(name.substr(0, name.find('.')));
+  while (!base.empty() && (base.back() == ' ')) base.pop_back();
+  static constexpr std::array<std::string_view, 6> kDevices = {"con", "prn",    "aux",
+                                                               "nul", "conin$", "conout$"};
+  for (std::string_view device : kDevices) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+bool IsBadName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return true;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Directory parts, a drive or stream (':'), wildcards and the characters Windows
+    // refuses in a name.
+    if (byte < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+      return true;
+    }
+  }
+  // Windows drops trailing dots and blanks, so such a name would reach another file.
+  return name.back() == '.' || name.back() == ' ' || IsDeviceName(name);
+}
+
+}  // namespace
+
+bool IsPlainFile(DWORD attributes) {
+  return (attributes &
+          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+Win32Directory::Win32Directory()
+    : handle_(CreateFileW(L".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
+  if (!handle_.valid()) throw WindowsError(GetLastError(), "the current directory");
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle_.get(), path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) throw WindowsError(GetLastError(), "the current directory");
+    if (length < path.size()) {
+      prefix_.assign(path.data(), length);
+      break;
+    }
+    path.resize(length + 1);
+  }
+  // GetFinalPathNameByHandle gives the \\?\ form, in which no name is reinterpreted.
+  if (!prefix_.starts_with(L"\\\\?\\")) prefix_ = L"\\\\?\\" + prefix_;
+  if (!prefix_.ends_with(L'\\')) prefix_ += L'\\';
+}
+
+std::wstring Win32Directory::Path(std::string_view name) const {
+  if (IsBadName(name)) throw RunTimeError(ErrorCode::kBadFileName, std::string(name));
+  return prefix_ + WideFromUtf8(name);
+}
+
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> Win32Directory::Attributes(
+    const std::wstring& path) const {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return data;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+  throw WindowsError(error, Utf8FromWide(path.substr(path.find_last_of(L'\\') + 1)));
+}
+
+}  // namespace qv

@@ -1,0 +1,47 @@
+#ifndef QV_COMMON_PLATFORM_WIN32_DIRECTORY_H_
+#define QV_COMMON_PLATFORM_WIN32_DIRECTORY_H_
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/platform/win32_handle.h"
+
+namespace qv {
+
+// The kit's directory (the current directory), opened once and held open without delete
+// sharing, so that it can be neither renamed nor removed while a program works in it:
+// every name is looked up in it and nowhere else. Shared by the Windows file services and
+// the attribute command.
+class Win32Directory {
+ public:
+  // Opens the current directory. Throws RunTimeError when it cannot be opened.
+  Win32Directory();
+  Win32Directory(const Win32Directory&) = delete;
+  Win32Directory& operator=(const Win32Directory&) = delete;
+
+  // The full path of entry `name` of the directory, in the form that takes every name
+  // literally. Throws RunTimeError 64 "Bad file name" for a name that is empty, has a
+  // directory part or a drive, a character Windows refuses in names, or is a device
+  // name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without an extension).
+  // The file system itself matches names without regard to case.
+  std::wstring Path(std::string_view name) const;
+
+  // The attributes of entry `path` (from Path), not following a reparse point; nothing
+  // when there is no such entry. Throws RunTimeError for other failures.
+  std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::wstring& path) const;
+
+ private:
+  ScopedHandle handle_;
+  std::wstring prefix_;  // the directory's path ending in a backslash
+};
+
+// Whether attributes describe a plain file: not a directory, not a reparse point
+// (symbolic link or junction), not a device.
+bool IsPlainFile(DWORD attributes);
+
+}  // namespace qv
+
+#endif  // QV_COMMON_PLATFORM_WIN32_DIRECTORY_H_

@@ -1,0 +1,48 @@
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/program/program_environment.h"
+#include "common/platform/win32_text.h"
+
+namespace qv {
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  // The environment block's own (wide) text, so that a path setting keeps every character.
+  // Not _wgetenv: in a program with main the C runtime makes its wide copy from the narrow
+  // one, which has lost what the ANSI code page has no character for.
+  const std::wstring wide_name = WideFromUtf8(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (length < value.size()) {
+      value.resize(length);
+      return Utf8FromWide(value);
+    }
+    value.resize(length);  // the size it needs, its terminating null included
+  }
+}
+
+}  // namespace
+
+std::variant<ProgramEnvironment, std::string> ReadProgramEnvironment() {
+  DWORD mode;
+  // The console API tells a console from a file or a device such as NUL.
+  const bool out_is_console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  return ProgramEnvironmentFrom(
+      [](const char* name) -> std::optional<std::string> {
+        // A console with virtual-terminal processing shows 24-bit colour; TERM is seldom set.
+        if (std::string_view(name) == "COLORTERM" && !Variable("TERM") && !Variable(name)) {
+          return "truecolor";
+        }
+        return Variable(name);
+      },
+      out_is_console);
+}
+
+}  // namespace qv

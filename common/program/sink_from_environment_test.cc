@@ -1,0 +1,171 @@
+#include "common/program/sink_from_environment.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/runtime/run_time_error.h"
+#include "common/screen/terminal_frame.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_directory.h"
+
+namespace qv {
+namespace {
+
+TEST(ChooseDisplayTest, ViewAndSnapshotsFromTheVariables) {
+  using O = std::optional<std::string_view>;
+  const struct {
+    const char* name;
+    O display, snapshot, term;
+    bool out_is_terminal;
+    DisplayChoice expected;
+  } kCases[] = {
+      {"unset on a terminal", {}, {}, "xterm", true, {ViewKind::kTerminal, ""}},
+      {"unset on a terminal without TERM", {}, {}, {}, true, {ViewKind::kTerminal, ""}},
+      {"unset on a dumb terminal", {}, {}, "dumb", true, {ViewKind::kPlain, ""}},
+      {"unset on a pipe", {}, {}, "xterm", false, {ViewKind::kPlain, ""}},
+      {"terminal asked for on a pipe", "terminal", {}, "xterm", false, {ViewKind::kTerminal, ""}},
+      {"plain on a terminal", "plain", {}, "xterm", true, {ViewKind::kPlain, ""}},
+      {"none", "none", "", "xterm", true, {ViewKind::kNone, ""}},
+      {"snapshots", "none", "out/shot", {}, false, {ViewKind::kNone, "out/shot"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto choice = ChooseDisplay({c.display, c.snapshot, c.term}, c.out_is_terminal);
+    ASSERT_TRUE(std::holds_alternative<DisplayChoice>(choice));
+    EXPECT_EQ(std::get<DisplayChoice>(choice), c.expected);
+  }
+}
+
+TEST(ChooseDisplayTest, UnknownValueNamesTheVariableAndTheAcceptedValues) {
+  for (std::string_view value : {"x", "Terminal", ""}) {
+    SCOPED_TRACE(value);
+    const auto choice = ChooseDisplay({value, {}, {}}, true);
+    ASSERT_TRUE(std::holds_alternative<std::string>(choice));
+    EXPECT_EQ(std::get<std::string>(choice), "QV_DISPLAY: unknown value '" + std::string(value) +
+                                                 "' (accepted: terminal, plain, none)");
+  }
+}
+
+TEST(ScreenModeFromEnvironmentTest, AcceptsTheFourModesAndDefaultsTo12) {
+  const struct {
+    std::optional<std::string_view> value;
+    std::optional<ScreenMode> expected;
+  } kCases[] = {
+      {{}, ScreenMode::kSixteenColour},
+      {"3", ScreenMode::kText},
+      {"11", ScreenMode::kTwoColour},
+      {"12", ScreenMode::kSixteenColour},
+      {"13", ScreenMode::kTwoFiftySix},
+      {"12h", {}},
+      {"", {}},
+      {"0x12", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    const auto mode = ScreenModeFromEnvironment(c.value);
+    if (c.expected) {
+      ASSERT_TRUE(std::holds_alternative<ScreenMode>(mode));
+      EXPECT_EQ(std::get<ScreenMode>(mode), *c.expected);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(mode));
+      EXPECT_EQ(std::get<std::string>(mode), "QV_SCREEN_MODE: unknown value '" +
+                                                 std::string(*c.value) +
+                                                 "' (accepted: 3, 11, 12, 13)");
+    }
+  }
+}
+
+// The sinks built are told apart by what they do with a display on a pipe.
+class SinkFromEnvironmentTest : public ::testing::Test {
+ protected:
+  SinkFromEnvironmentTest() : out_(std::tmpfile()) { display_.Print("seen"); }
+  ~SinkFromEnvironmentTest() override { std::fclose(out_); }
+
+  std::unique_ptr<DisplaySink> Build(DisplayVariables variables) {
+    auto built = SinkFromEnvironment(variables, {fileno(out_), false, out_});
+    if (auto* error = std::get_if<std::string>(&built)) {
+      ADD_FAILURE() << *error;
+      return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<DisplaySink>>(built));
+  }
+
+  std::string Printed() {
+    std::rewind(out_);
+    std::string text;
+    for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  std::FILE* out_;
+  Display display_{ScreenMode::kSixteenColour};
+  qv::testing::TempDir temp_;
+  std::string prefix_ = temp_ / "shot";
+};
+
+TEST_F(SinkFromEnvironmentTest, UnsetOnAFileIsPlainText) {
+  auto sink = Build({{}, {}, "xterm"});
+  ASSERT_TRUE(sink);
+  sink->BeforeEnd(display_);
+  EXPECT_EQ(Printed(), "seen\n");
+  EXPECT_FALSE(std::filesystem::exists(prefix_ + ".txt"));
+}
+
+TEST_F(SinkFromEnvironmentTest, SnapshotsComeAfterTheView) {
+  auto sink = Build({"plain", prefix_, {}});
+  ASSERT_TRUE(sink);
+  sink->BeforeKeyWait(display_);
+  EXPECT_EQ(Printed(), "seen\n");
+  EXPECT_TRUE(std::filesystem::exists(prefix_ + ".txt"));
+  EXPECT_TRUE(std::filesystem::exists(prefix_ + ".png"));
+}
+
+TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
+  auto none = Build({"none", {}, {}});
+  ASSERT_TRUE(none);
+  none->BeforeEnd(display_);
+  EXPECT_EQ(Printed(), "");
+  auto terminal = Build({"terminal", {}, {}});
+  ASSERT_TRUE(terminal);
+  EXPECT_THROW(terminal->ModeSwitched(display_), RunTimeError);
+  EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
+  using O = std::optional<std::string_view>;
+  const struct {
+    const char* name;
+    O no_color, colorterm;
+    ColourDepth expected;
+  } kCases[] = {
+      {"NO_COLOR", "1", "truecolor", ColourDepth::kNone},
+      {"COLORTERM", {}, "truecolor", ColourDepth::kTrueColour},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const testing::PseudoTerminal pty;
+    ASSERT_GE(pty.terminal, 0);
+    auto built = SinkFromEnvironment({"terminal", {}, "xterm", c.no_color, c.colorterm},
+                                     {pty.terminal, true, out_});
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<DisplaySink>>(built));
+    auto& sink = std::get<std::unique_ptr<DisplaySink>>(built);
+    sink->ModeSwitched(display_);
+    const std::string shown = testing::ReadAvailable(pty.master, 200, 50);
+    // A terminal that cannot tell its size is taken as 80 x 24.
+    EXPECT_NE(shown.find(ComposeFrame(display_, 80, 24, c.expected)), std::string::npos);
+    sink->AfterEnd(display_, true);
+  }
+}
+
+TEST_F(SinkFromEnvironmentTest, UnknownValueIsAnError) {
+  const auto built = SinkFromEnvironment({"tty", {}, {}}, {fileno(out_), false, out_});
+  ASSERT_TRUE(std::holds_alternative<std::string>(built));
+  EXPECT_EQ(std::get<std::string>(built),
+            "QV_DISPLAY: unknown value 'tty' (accepted: terminal, plain, none)");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,129 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/screen/bitmap_font.h"
+#include "common/screen/code_page_437.h"
+#include "common/screen/display_sink.h"
+#include "common/platform/png_file.h"
+#include "common/platform/utf8_file.h"
+#include "common/screen/vga_palette.h"
+
+namespace qv {
+namespace {
+
+// Files of a snapshot are written whole under this suffix and then renamed, so whoever
+// watches PREFIX.txt or PREFIX.png never sees half of one.
+constexpr char kTemporarySuffix[] = ".tmp";
+
+std::string SnapshotText(const Display& display) {
+  const ModeGeometry& g = display.geometry();
+  std::string text;
+  for (int row = 1; row <= g.rows; ++row) {
+    for (int column = 1; column <= g.columns; ++column) {
+      AppendCell(text, display.CellPrinted(row, column) ? display.Cell(row, column) : ' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// One byte per glyph row, the leftmost pixel in the top bit.
+std::uint8_t GlyphRow(char cell, int row, int cell_height) {
+  const auto code = static_cast<unsigned char>(cell);
+  if (!kFontFound) return ShowsBlank(cell) ? 0x00 : 0xFF;
+  return cell_height == 8 ? kFont8x8[code][row] : kFont8x16[code][row];
+}
+
+// The picture as 8-bit RGB rows: pixels through the palette, printed cells drawn over them
+// in the mode's text colour on colour 0, as the PC draws text in a graphics mode.
+std::vector<std::uint8_t> SnapshotImage(const Display& display) {
+  const ModeGeometry& g = display.geometry();
+  std::vector<Rgb> colours(static_cast<std::size_t>(g.colours));
+  for (int i = 0; i < g.colours; ++i) {
+    const Rgb c = display.palette(i);
+    colours[static_cast<std::size_t>(i)] = {ScaleIntensity(c.red), ScaleIntensity(c.green),
+                                            ScaleIntensity(c.blue)};
+  }
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(g.width) * g.height * 3);
+  auto put = [&](int x, int y, const Rgb& c) {
+    std::uint8_t* p = &image[(static_cast<std::size_t>(y) * g.width + x) * 3];
+    p[0] = c.red, p[1] = c.green, p[2] = c.blue;
+  };
+  for (int y = 0; y < g.height; ++y) {
+    for (int x = 0; x < g.width; ++x) put(x, y, colours[display.Pixel(x, y)]);
+  }
+  const Rgb& ink = colours[static_cast<std::size_t>(g.text_colour)];
+  const Rgb& paper = colours[0];
+  for (int row = 1; row <= g.rows; ++row) {
+    for (int column = 1; column <= g.columns; ++column) {
+      if (!display.CellPrinted(row, column)) continue;
+      const char cell = display.Cell(row, column);
+      for (int dy = 0; dy < g.cell_height; ++dy) {
+        const std::uint8_t bits = GlyphRow(cell, dy, g.cell_height);
+        for (int dx = 0; dx < g.cell_width; ++dx) {
+          put((column - 1) * g.cell_width + dx, (row - 1) * g.cell_height + dy,
+              (bits & (0x80 >> dx)) ? ink : paper);
+        }
+      }
+    }
+  }
+  return image;
+}
+
+// Returns the cause of a failure instead of nothing, as WritePng does.
+std::variant<std::monostate, std::string> WriteText(const std::string& path,
+                                                    const std::string& text) {
+  std::FILE* file = OpenForWriting(path);
+  if (!file) return std::strerror(errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_errno = errno;
+  if (std::fclose(file) != 0) return std::strerror(errno);
+  if (!written) return std::strerror(write_errno);
+  return std::monostate{};
+}
+
+class SnapshotSink : public DisplaySink {
+ public:
+  explicit SnapshotSink(std::string prefix) : prefix_(std::move(prefix)) {}
+
+  void BeforeKeyWait(const Display& display) override { Write(display); }
+  void BeforeEnd(const Display& display) override { Write(display); }
+
+ private:
+  void Write(const Display& display) {
+    const ModeGeometry& g = display.geometry();
+    Replace(prefix_ + ".txt",
+            [&](const std::string& path) { return WriteText(path, SnapshotText(display)); });
+    Replace(prefix_ + ".png", [&](const std::string& path) {
+      return WritePng(path, SnapshotImage(display), g.width, g.height);
+    });
+  }
+
+  // A snapshot is a diagnostic aid, not part of the run: a failure is told and passed over.
+  template <typename WriteFile>
+  void Replace(const std::string& path, WriteFile write) {
+    const std::string temporary = path + kTemporarySuffix;
+    std::variant<std::monostate, std::string> written = write(temporary);
+    if (std::holds_alternative<std::monostate>(written)) {
+      written = RenameReplacing(temporary, path);
+      if (std::holds_alternative<std::monostate>(written)) return;
+    }
+    RemoveFile(temporary);
+    std::fprintf(stderr, "snapshot: cannot write %s: %s\n", path.c_str(),
+                 std::get<std::string>(written).c_str());
+  }
+
+  std::string prefix_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix) {
+  return std::make_unique<SnapshotSink>(std::move(prefix));
+}
+
+}  // namespace qv

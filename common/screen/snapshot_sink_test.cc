@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/screen/bitmap_font.h"
+#include "common/screen/display_sink.h"
+#include "tests/support/temp_directory.h"
+
+namespace qv {
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  std::array<int, 3> At(int x, int y) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Image ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Image out;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return out;
+  }
+  image.format = PNG_FORMAT_RGB;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return out;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Where, in the 8 x 16 cell at the top left, glyph `c` has a set pixel and a clear one.
+struct GlyphPoints {
+  int ink_x = -1, ink_y = -1, paper_x = -1, paper_y = -1;
+};
+GlyphPoints FindGlyphPoints(unsigned char c, int cell_height) {
+  GlyphPoints points;
+  for (int y = 0; y < cell_height; ++y) {
+    const std::uint8_t row = cell_height == 8 ? kFont8x8[c][y] : kFont8x16[c][y];
+    for (int x = 0; x < 8; ++x) {
+      if (row & (0x80 >> x)) {
+        points.ink_x = x, points.ink_y = y;
+      } else {
+        points.paper_x = x, points.paper_y = y;
+      }
+    }
+  }
+  return points;
+}
+
+class SnapshotSinkTest : public ::testing::Test {
+ protected:
+  std::string Prefix() const { return (dir_ / "shot").string(); }
+
+  qv::testing::TempDir temp_;
+  std::filesystem::path dir_{temp_.path()};
+};
+
+TEST_F(SnapshotSinkTest, TextHasEveryRowAtFullWidthWithUnprintedCellsBlank) {
+  Display display(ScreenMode::kSixteenColour);
+  display.Locate(2, 3);
+  display.Print("Hi");
+  display.SetPixel(0, 0, 15);  // a pixel is no text
+  auto sink = NewSnapshotSink(Prefix());
+  sink->BeforeKeyWait(display);
+  std::string expected;
+  for (int row = 1; row <= 30; ++row) {
+    expected += (row == 2 ? "  Hi" + std::string(76, ' ') : std::string(80, ' ')) + "\n";
+  }
+  EXPECT_EQ(ReadText(Prefix() + ".txt"), expected);
+
+  // A later write replaces the earlier one, and no temporary file stays behind.
+  display.SetMode(ScreenMode::kTwoFiftySix);
+  display.Print("\xDB");
+  sink->BeforeEnd(display);
+  expected = "\u2588" + std::string(39, ' ') + "\n";
+  for (int row = 2; row <= 25; ++row) expected += std::string(40, ' ') + "\n";
+  EXPECT_EQ(ReadText(Prefix() + ".txt"), expected);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"shot.png", "shot.txt"}));
+}
+
+TEST_F(SnapshotSinkTest, PictureShowsPixelsThroughPaletteAndTextOverThem) {
+  const struct {
+    const char* name;
+    ScreenMode mode;
+    int width, height, cell_height;
+    std::array<int, 3> ink;  // the text colour, scaled
+  } kCases[] = {
+      {"16 colours", ScreenMode::kSixteenColour, 640, 480, 16, {255, 255, 255}},
+      {"256 colours", ScreenMode::kTwoFiftySix, 320, 200, 8, {255, 255, 255}},
+      {"2 colours", ScreenMode::kTwoColour, 640, 480, 16, {255, 255, 255}},
+      {"text", ScreenMode::kText, 640, 400, 16, {170, 170, 170}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Display display(c.mode);
+    display.SetPaletteColour(0, 1318430);  // red 30, green 30, blue 20
+    const bool graphics = display.geometry().graphics;
+    // Cell (2, 2) starts at pixel (8, cell height).
+    const GlyphPoints points = FindGlyphPoints('A', c.cell_height);
+    if (kFontFound) {
+      ASSERT_GE(points.ink_x, 0);
+      ASSERT_GE(points.paper_x, 0);
+    }
+    const int under_x = 8 + std::max(points.paper_x, 0);
+    const int under_y = c.cell_height + std::max(points.paper_y, 0);
+    if (graphics) {
+      display.SetPixel(100, 150, 1);
+      display.SetPixel(under_x, under_y, 1);  // under the text, which wins
+    }
+    display.Locate(2, 2);
+    display.Print("A");
+    auto sink = NewSnapshotSink(Prefix());
+    sink->BeforeEnd(display);
+    const Image image = ReadPng(Prefix() + ".png");
+    ASSERT_EQ(image.width, c.width);
+    ASSERT_EQ(image.height, c.height);
+    const std::array<int, 3> background{121, 121, 81};  // 30 * 255 / 63 rounded, and 20
+    EXPECT_EQ(image.At(0, 0), background);
+    EXPECT_EQ(image.At(c.width - 1, c.height - 1), background);
+    if (graphics) {
+      const Rgb one = display.palette(1);
+      const std::array<int, 3> scaled{(one.red * 255 + 31) / 63, (one.green * 255 + 31) / 63,
+                                      (one.blue * 255 + 31) / 63};
+      EXPECT_EQ(image.At(100, 150), scaled);
+    }
+    if (kFontFound) {
+      EXPECT_EQ(image.At(8 + points.ink_x, c.cell_height + points.ink_y), c.ink);
+      EXPECT_EQ(image.At(under_x, under_y), background);
+    } else {
+      EXPECT_EQ(image.At(under_x, under_y), c.ink);  // a solid block
+    }
+  }
+}
+
+TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnStandardErrorAndPassedOver) {
+  Display display(ScreenMode::kSixteenColour);
+  const std::string prefix = (dir_ / "absent" / "shot").string();
+  auto sink = NewSnapshotSink(prefix);
+  ::testing::internal::CaptureStderr();
+  sink->BeforeKeyWait(display);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
+                "snapshot: cannot write " + prefix + ".png: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace qv
