@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, and does nothing that is already there.
 #
-#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench]     (tests is the default)
+#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]     (tests is the default)
 #
 # A needed package that is missing and cannot be installed (no root, no sudo) stops the job,
 # with the line that installs it. An optional one is only reported, with its line, and the
@@ -30,7 +30,9 @@ case $purpose in
   windows) needed+=(g++-mingw-w64-x86-64-posix wine wine64 googletest libstb-dev) ;;
   # tools/benchmark.sh: Google Benchmark and hyperfine.
   bench) needed+=(libbenchmark-dev hyperfine) ;;
-  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench]" >&2; exit 2 ;;
+  # tools/check_format.sh.
+  format) needed+=(clang-format-14) ;;
+  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then
