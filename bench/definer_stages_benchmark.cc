@@ -17,7 +17,7 @@
 #include "common/screen/display.h"
 #include "common/platform/file_system.h"
 #include "definer/chrdef_reader.h"
-#include "definer/image_block_buffer.h"
+#include "definer/cell_geometry.h"
 #include "definer/shape_rasteriser.h"
 #include "definer/sprite_writer.h"
 

@@ -7,16 +7,14 @@
 
 #include "common/marker_file.h"
 #include "common/runtime/run_time_error.h"
+#include "definer/cell_geometry.h"
 #include "definer/chrdef_reader.h"
-#include "definer/image_block_buffer.h"
 #include "definer/shape_rasteriser.h"
 #include "definer/single_format.h"
 #include "definer/sprite_writer.h"
 
 namespace qv {
 namespace {
-
-constexpr float kEndSentinel = 99;
 
 constexpr RecordStages kProgramStages{draw_shape, capture_cell, write_shape_record};
 
@@ -111,8 +109,8 @@ class DefinerRun {
     step_ = Step::kPalette;
     if (background >= 0) display_.SetPaletteColour(0, background);
     display_.Clear();
-    const int height = size_code == 2 ? 30 : 12;
-    const int width = size_code == 2 ? 32 : 16;
+    const Cell& cell = CellForSizeCode(size_code);
+    const int height = cell.height, width = cell.width;
 
     float character_number = 0;
     for (;;) {

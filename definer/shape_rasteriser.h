@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/screen/display.h"
-#include "definer/image_block_buffer.h"
+#include "definer/cell_geometry.h"
 
 namespace qv {
 

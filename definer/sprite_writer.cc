@@ -15,9 +15,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kValuesPerLine = 13;
-constexpr std::size_t kValueLines = kImageBufferBytes / 4 / kValuesPerLine;
-static_assert(kValueLines * kValuesPerLine * 4 == kImageBufferBytes);
 // "-2147483648" is the longest value.
 constexpr std::size_t kMaxValueChars = 11;
 constexpr std::size_t kMaxLineChars = kValuesPerLine * kMaxValueChars + (kValuesPerLine - 1) + 2;
@@ -85,6 +82,8 @@ void write_shape_record(OutputFile& out, float character_number,
   out.Write(std::string_view(text.data(), static_cast<std::size_t>(p - text.data())));
 }
 
-void write_terminator_line(OutputFile& out) { out.Write("99\r\n"); }
+void write_terminator_line(OutputFile& out) {
+  out.Write(std::to_string(kEndSentinel) + "\r\n");
+}
 
 }  // namespace qv

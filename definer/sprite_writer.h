@@ -5,7 +5,7 @@
 #include <span>
 
 #include "common/platform/file_system.h"
-#include "definer/image_block_buffer.h"
+#include "definer/cell_geometry.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/runtime/run_time_error.h"
-#include "definer/image_block_buffer.h"
+#include "definer/cell_geometry.h"
 #include "tests/reference/reference_record_stages.h"
 #include "tests/support/sprite_records.h"
 #include "tests/support/string_output.h"

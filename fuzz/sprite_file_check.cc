@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "definer/image_block_buffer.h"
+#include "definer/cell_geometry.h"
 #include "fuzz/fuzz_check.h"
 
 namespace qv::fuzzing {
 namespace {
-
-constexpr std::size_t kLinesPerRecord = 14;
-constexpr std::size_t kValuesPerLine = 13;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,17 +90,22 @@ std::array<std::int32_t, kValuesPerLine> ValueLine(std::string_view line) {
   return values;
 }
 
-struct Cell {
+// An image block's header: its width in bits and its height in pixels.
+struct BlockHeader {
   int width_field = 0, height = 0;
 };
 
-// Checks one record's image block buffer; returns its cell.
-Cell CheckBlock(const ImageBlockBuffer& buffer, const ModeGeometry& geometry) {
-  Cell cell{buffer[0] | buffer[1] << 8, buffer[2] | buffer[3] << 8};
+bool IsBlockOf(const Cell& cell, int pixels, int height) {
+  return pixels == cell.block_width() && height == cell.block_height();
+}
+
+// Checks one record's image block buffer; returns its header.
+BlockHeader CheckBlock(const ImageBlockBuffer& buffer, const ModeGeometry& geometry) {
+  BlockHeader cell{buffer[0] | buffer[1] << 8, buffer[2] | buffer[3] << 8};
   const int bits = geometry.bits_per_pixel;
   const int pixels = cell.width_field / bits;
-  QV_FUZZ_CHECK(cell.width_field % bits == 0 &&
-                    ((pixels == 17 && cell.height == 13) || (pixels == 33 && cell.height == 31)),
+  QV_FUZZ_CHECK(cell.width_field % bits == 0 && (IsBlockOf(kSmallCell, pixels, cell.height) ||
+                                                 IsBlockOf(kLargeCell, pixels, cell.height)),
                 "the block is one cell",
                 std::to_string(cell.width_field) + "x" + std::to_string(cell.height));
   const std::size_t plane_row = (static_cast<std::size_t>(cell.width_field) + 7) / 8;
@@ -136,18 +138,18 @@ Cell CheckBlock(const ImageBlockBuffer& buffer, const ModeGeometry& geometry) {
 
 void CheckSpriteFile(std::string_view sprites, const ModeGeometry& geometry) {
   const std::vector<std::string_view> lines = CrLfLines(sprites);
-  QV_FUZZ_CHECK(!lines.empty() && lines.back() == "99", "the file ends with the terminator line");
+  QV_FUZZ_CHECK(!lines.empty() && lines.back() == std::to_string(kEndSentinel), "the file ends with the terminator line");
   QV_FUZZ_CHECK((lines.size() - 1) % kLinesPerRecord == 0, "14 lines a record",
                 std::to_string(lines.size()));
   const std::size_t records = (lines.size() - 1) / kLinesPerRecord;
   QV_FUZZ_CHECK(geometry.graphics || records == 0, "nothing is drawn in the text mode");
-  Cell first{};
+  BlockHeader first{};
   for (std::size_t r = 0; r < records; ++r) {
     const std::size_t base = r * kLinesPerRecord;
     QV_FUZZ_CHECK(IsSingleForm(lines[base]), "the character number is in its float form",
                   lines[base]);
     ImageBlockBuffer buffer{};
-    for (std::size_t j = 0; j < kValuesPerLine; ++j) {
+    for (std::size_t j = 0; j < kValueLines; ++j) {
       const auto values = ValueLine(lines[base + 1 + j]);
       for (std::size_t m = 0; m < kValuesPerLine; ++m) {
         const auto v = static_cast<std::uint32_t>(values[m]);
@@ -156,7 +158,7 @@ void CheckSpriteFile(std::string_view sprites, const ModeGeometry& geometry) {
         }
       }
     }
-    const Cell cell = CheckBlock(buffer, geometry);
+    const BlockHeader cell = CheckBlock(buffer, geometry);
     if (r == 0) first = cell;
     QV_FUZZ_CHECK(cell.width_field == first.width_field && cell.height == first.height,
                   "one cell size for the whole run");

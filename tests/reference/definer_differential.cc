@@ -11,6 +11,7 @@
 #include "common/screen/console.h"
 #include "common/marker_file.h"
 #include "common/runtime/run_time_error.h"
+#include "definer/cell_geometry.h"
 #include "definer/chrdef_reader.h"
 #include "definer/definer_run.h"
 #include "tests/reference/reference_chrdef_reader.h"
@@ -36,14 +37,14 @@ std::string ReadAsTheRunDoes(std::string_view input, std::vector<std::size_t> ch
     const float size_code = reader.ReadSingle();
     items += "size " + Bits(size_code) + "\n";
     items += "background " + std::to_string(reader.ReadLong()) + "\n";
-    const std::size_t width = size_code == 2 ? 32 : 16;
-    const int height = size_code == 2 ? 30 : 12;
+    const Cell& cell = CellForSizeCode(size_code);
+    const auto width = static_cast<std::size_t>(cell.width);
     std::string head;
-    for (float number = 0; number < 99;) {
+    for (float number = 0; number < kEndSentinel;) {
       number = reader.ReadSingle();
       items += "number " + Bits(number) + "\n";
-      if (number == 99) break;
-      for (int row = 1; row <= height; ++row) {
+      if (number == kEndSentinel) break;
+      for (int row = 1; row <= cell.height; ++row) {
         items += reader.ReadString(width, head) ? "[" + head + "]\n" : "<empty>\n";
       }
     }

@@ -115,14 +115,14 @@ std::string FormatSingle(float value) {
 void write_shape_record(OutputFile& out, float character_number,
                         std::span<const std::uint8_t, kImageBufferBytes> buffer) {
   std::string text = FormatSingle(character_number) + "\r\n";
-  for (int line = 0; line < 13; ++line) {
-    for (int m = 0; m < 13; ++m) {
-      const auto at = static_cast<std::size_t>((line * 13 + m) * 4);
+  for (std::size_t line = 0; line < kValueLines; ++line) {
+    for (std::size_t m = 0; m < kValuesPerLine; ++m) {
+      const std::size_t at = (line * kValuesPerLine + m) * 4;
       const std::uint32_t bits = std::uint32_t{buffer[at]} | std::uint32_t{buffer[at + 1]} << 8 |
                                  std::uint32_t{buffer[at + 2]} << 16 |
                                  std::uint32_t{buffer[at + 3]} << 24;
       text += std::to_string(static_cast<std::int32_t>(bits));
-      text += m < 12 ? "," : "\r\n";
+      text += m + 1 < kValuesPerLine ? "," : "\r\n";
     }
   }
   out.Write(text);

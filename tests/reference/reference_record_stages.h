@@ -7,7 +7,7 @@
 
 #include "common/screen/display.h"
 #include "common/platform/file_system.h"
-#include "definer/image_block_buffer.h"
+#include "definer/cell_geometry.h"
 #include "definer/record_stages.h"
 #include "definer/shape_rasteriser.h"
 

@@ -32,7 +32,7 @@ File OpenSpriteFile(const std::string& path) {
 struct Survey {
   int shapes = 0;
   int width = 0, height = 0;
-  Cell cell = Cell::kSmall;
+  Cell cell = kSmallCell;
   std::size_t longest_label = 0;
 };
 
@@ -54,7 +54,7 @@ Survey SurveyFile(const SheetOptions& options, int limit) {
 std::string Caption(const SheetOptions& options, const Survey& survey, int drawn) {
   std::string caption = "mode " + ModeName(options.mode) + ", ";
   if (survey.shapes == 0) return caption + "no shapes";
-  caption += survey.cell == Cell::kLarge ? "large cell, " : "small cell, ";
+  caption += std::string(survey.cell.name) + " cell, ";
   if (drawn < survey.shapes) {
     return caption + "the first " + std::to_string(drawn) + " of " + std::to_string(survey.shapes) +
            " shapes";
@@ -114,7 +114,7 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
                    drawn, survey.shapes);
     }
     const std::string caption = Caption(options, survey, drawn);
-    const int scale = options.scale.value_or(survey.cell == Cell::kLarge ? 4 : 8);
+    const int scale = options.scale.value_or(survey.cell == kLargeCell ? 4 : 8);
     const SheetLayout layout(survey.width, survey.height, scale, options.columns, drawn,
                              survey.longest_label, caption.size());
 

@@ -8,10 +8,9 @@
 namespace qv::sprites {
 namespace {
 
-constexpr std::size_t kBufferBytes = 676;  // the definer's image block buffer
-constexpr int kValuesPerLine = 13, kValueLines = 13;
-// A value line of thirteen 11-character values and twelve commas is the longest line.
-constexpr std::size_t kLongestLine = 155;
+// A value line of 11-character values ("-2147483648") and commas is the longest line.
+constexpr std::size_t kLongestLine = kValuesPerLine * 11 + kValuesPerLine - 1;
+static_assert(kLongestLine == 155);
 constexpr std::size_t kReadSize = 64 * 1024;
 
 std::string Quoted(std::string_view text) {
@@ -114,7 +113,7 @@ bool SpriteFileReader::Next(SpriteShape& shape) {
   if (!first) {
     throw SpriteFileError(line_number_ + 1, "the file ends before its terminator line \"99\"");
   }
-  if (*first == "99") {
+  if (*first == std::to_string(kEndSentinel)) {
     done_ = true;
     if (buffer_at_ < buffer_end_ || std::fread(buffer_.data(), 1, 1, in_) == 1) {
       throw SpriteFileError(line_number_ + 1, "nothing may follow the terminator line \"99\"");
@@ -133,28 +132,29 @@ bool SpriteFileReader::Next(SpriteShape& shape) {
   }
   shape.label.assign(first->begin(), first->end());
   shape.line = line_number_;
-  if (std::strtod(shape.label.c_str(), nullptr) > 99) ended_ = true;
+  if (std::strtod(shape.label.c_str(), nullptr) > kEndSentinel) ended_ = true;
 
-  std::uint8_t block[kBufferBytes] = {};
-  for (int j = 0; j < kValueLines; ++j) {
+  std::uint8_t block[kImageBufferBytes] = {};
+  for (std::size_t j = 0; j < kValueLines; ++j) {
     const std::optional<std::string_view> line = ReadLine();
     if (!line) {
       throw SpriteFileError(line_number_ + 1, "the file ends inside the record of character " +
                                                   shape.label + " begun on line " +
                                                   std::to_string(shape.line) + " (value line " +
-                                                  std::to_string(j) + " of 0 to 12 is missing)");
+                                                  std::to_string(j) + " of 0 to " +
+                                                  std::to_string(kValueLines - 1) + " is missing)");
     }
     const std::string_view text = *line;
     const auto count = std::count(text.begin(), text.end(), ',') + 1;
-    if (count != kValuesPerLine) {
-      throw SpriteFileError(line_number_, std::to_string(count) +
-                                              " values; a value line holds 13, separated by "
-                                              "single commas");
+    if (static_cast<std::size_t>(count) != kValuesPerLine) {
+      throw SpriteFileError(line_number_, std::to_string(count) + " values; a value line holds " +
+                                              std::to_string(kValuesPerLine) +
+                                              ", separated by single commas");
     }
     // One pass over the line: each value as qvdefine writes one, an optional "-" and
     // digits without leading zeros, within the signed 32-bit range.
     std::size_t at = 0;
-    for (int m = 0; m < kValuesPerLine; ++m, ++at) {
+    for (std::size_t m = 0; m < kValuesPerLine; ++m, ++at) {
       const std::size_t from = at;
       const bool negative = at < text.size() && text[at] == '-';
       if (negative) ++at;
@@ -228,38 +228,45 @@ void SpriteFileReader::CheckBlock(const std::uint8_t* block, int record_line) {
   const int width_field = block[0] | block[1] << 8, height = block[2] | block[3] << 8;
   const int b = g.bits_per_pixel;
   const std::string mode = ModeName(display_.mode());
+  const auto is_block_of = [&](const Cell& c) {
+    return width_field == c.block_width() * b && height == c.block_height();
+  };
   Cell cell;
-  if (width_field == 17 * b && height == 13) {
-    cell = Cell::kSmall;
-  } else if (width_field == 33 * b && height == 31) {
-    cell = Cell::kLarge;
+  if (is_block_of(kSmallCell)) {
+    cell = kSmallCell;
+  } else if (is_block_of(kLargeCell)) {
+    cell = kLargeCell;
   } else {
-    throw SpriteFileError(
-        record_line + 1,
-        "the block's width field " + std::to_string(width_field) + " and height field " +
-            std::to_string(height) + " are not a cell of mode " + mode + " (small cell: " +
-            std::to_string(17 * b) + " and 13, large cell: " + std::to_string(33 * b) + " and 31)");
+    const auto fields = [&](const Cell& c) {
+      return std::string(c.name) + " cell: " + std::to_string(c.block_width() * b) + " and " +
+             std::to_string(c.block_height());
+    };
+    throw SpriteFileError(record_line + 1, "the block's width field " +
+                                               std::to_string(width_field) + " and height field " +
+                                               std::to_string(height) + " are not a cell of mode " +
+                                               mode + " (" + fields(kSmallCell) + ", " +
+                                               fields(kLargeCell) + ")");
   }
   const int w = width_field / b;
   const std::size_t size = display_.BlockSize(w, height);
-  if (size > kBufferBytes) {
+  if (size > kImageBufferBytes) {
     throw SpriteFileError(record_line + 1,
                           "a large cell in mode " + mode + " makes a block of " +
                               std::to_string(size) +
-                              " bytes, which does not fit the 676-byte buffer: qvdefine "
-                              "never writes one");
+                              " bytes, which does not fit the " +
+                              std::to_string(kImageBufferBytes) +
+                              "-byte buffer: qvdefine never writes one");
   }
   if (cell_ && *cell_ != cell) {
     throw SpriteFileError(record_line + 1,
-                          std::string("a ") + (cell == Cell::kLarge ? "large" : "small") +
-                              " cell after " + (cell == Cell::kLarge ? "small" : "large") +
+                          std::string("a ") + cell.name + " cell after " + cell_->name +
                               " ones; qvdefine uses one cell size for a whole run");
   }
   cell_ = cell;
   const auto line_of = [&](std::size_t offset) {
     return record_line + 1 + static_cast<int>(offset / 4 / kValuesPerLine);
   };
-  for (std::size_t o = size; o < kBufferBytes; ++o) {
+  for (std::size_t o = size; o < kImageBufferBytes; ++o) {
     if (block[o] == 0) continue;
     throw SpriteFileError(line_of(o), "value " + std::to_string(o / 4 % kValuesPerLine + 1) +
                                           " holds bytes after the block's " + std::to_string(size) +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/screen/display.h"
+#include "definer/cell_geometry.h"
 
 namespace qv::sprites {
 
@@ -27,8 +28,6 @@ class SpriteFileError : public std::runtime_error {
 
 // The mode's number as the PC names it: "11", "12", "13".
 std::string ModeName(ScreenMode mode);
-
-enum class Cell { kSmall, kLarge };
 
 // One shape record, decoded.
 struct SpriteShape {
@@ -55,7 +54,7 @@ class SpriteFileReader {
   bool Next(SpriteShape& shape);
 
   // The cell of the shapes read so far (meaningful after the first shape).
-  Cell cell() const { return cell_.value_or(Cell::kSmall); }
+  Cell cell() const { return cell_.value_or(kSmallCell); }
 
  private:
   // The next line without its CR LF; nullopt at the end of the file.

@@ -83,7 +83,7 @@ TEST(SpriteFileReaderTest, DecodesEveryModeAndCellBackToTheDrawnPixels) {
         }
       }
       EXPECT_EQ(shape.line, 15);
-      EXPECT_EQ(reader.cell(), large ? Cell::kLarge : Cell::kSmall);
+      EXPECT_EQ(reader.cell(), large ? kLargeCell : kSmallCell);
       EXPECT_FALSE(reader.Next(shape));
       EXPECT_FALSE(reader.Next(shape));
     }
