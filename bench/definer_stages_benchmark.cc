@@ -16,8 +16,8 @@
 
 #include "common/screen/display.h"
 #include "common/platform/file_system.h"
-#include "definer/chrdef_reader.h"
 #include "definer/cell_geometry.h"
+#include "definer/chrdef_reader.h"
 #include "definer/shape_rasteriser.h"
 #include "definer/sprite_writer.h"
 
