@@ -39,6 +39,15 @@ if [ -e "$output_dir" ] && [ ! -d "$output_dir" ]; then
   say "$output_dir is not a directory; OUTPUT_DIR is where the archives go"
   exit 2
 fi
+# Archives written into the source directory would be files too many there for every later
+# run. Compared as real paths (links resolved; parts yet to be made taken as they stand).
+real_source=$(realpath -m -- "$source_dir")
+real_output=$(realpath -m -- "$output_dir")
+case $real_output/ in
+  "${real_source%/}"/*)
+    say "OUTPUT_DIR $output_dir is $([ "$real_output" = "$real_source" ] && echo the same directory as || echo inside) SOURCE_DIR $source_dir; choose an output directory outside the source directory"
+    exit 2 ;;
+esac
 
 # What differs from target to target: how the programs are built (build_programs copies
 # them into the directory it is given), their files' names (which are also their names in

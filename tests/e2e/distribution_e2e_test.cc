@@ -59,10 +59,11 @@ class DistributionE2eTest : public ::testing::Test {
                         const std::string& dir) {
     return MakeWith({from, output}, dir);
   }
-  static RunResult MakeWith(std::vector<std::string> args, const std::string& dir) {
+  static RunResult MakeWith(std::vector<std::string> args, const std::string& dir,
+                            const std::string& release_build = QV_RELEASE_BUILD_DIR) {
     RunOptions options;
     options.args = std::move(args);
-    options.env = {"QV_RELEASE_BUILD_DIR=" QV_RELEASE_BUILD_DIR, "SOURCE_DATE_EPOCH=1700000000"};
+    options.env = {"QV_RELEASE_BUILD_DIR=" + release_build, "SOURCE_DATE_EPOCH=1700000000"};
     return RunProgram(QV_SOURCE_DIR "/tools/make_distribution.sh", dir, options);
   }
 
@@ -165,6 +166,44 @@ TEST_F(DistributionE2eTest, DirectoriesNamedLikeOptionsAreTakenAsDirectories) {
   const RunResult r = MakeWith({"--", "-source", "-out"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
+}
+
+// Archives made inside the source directory would be files too many there for every later
+// run: such an output directory is refused before anything is built.
+TEST_F(DistributionE2eTest, AnOutputDirectoryInTheSourceDirectoryIsRefusedBeforeTheBuild) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "source").c_str(), 0755), 0);
+  for (const auto& name : NamesIn(source.path())) {
+    WriteFile(dir / ("source/" + name), ReadFile(source / name));
+  }
+  ASSERT_EQ(symlink("source", (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir / "source/self").c_str()), 0);
+  const std::vector<std::string> names = NamesIn(dir / "source");
+  struct Case {
+    std::string source, output;
+  };
+  const Case cases[] = {
+      {"source", "source"},       {"source", "source/"},    {"source", "./source/../source"},
+      {"source", "source/out"},   {"source", "source/a/b"}, {"source", "link"},
+      {"source", "link/out"},     {"link", "source/out"},   {"source/", "source/self/out"},
+      {"source", dir.path() + "/source/out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + " " + c.output);
+    const RunResult r = MakeWith({c.source, c.output}, dir.path(), dir / "release");
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.err.find("choose an output directory outside the source directory"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(NamesIn(dir / "source"), names);
+    EXPECT_FALSE(Exists(dir / "release"));
+  }
+
+  // A directory beside the source whose name begins with the source's is not inside it.
+  ASSERT_EQ(unlink((dir / "source/self").c_str()), 0);
+  const RunResult r = MakeWith({"source", "source2"}, dir.path());
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(NamesIn(dir / "source2"), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
 }
 
 TEST_F(DistributionE2eTest, AChangedFileFailsTheRunAndIsNamed) {
