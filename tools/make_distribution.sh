@@ -111,6 +111,9 @@ touch -h -d "@$epoch" "$kit"/*
 # Neither tool may take options from the environment; both store the files in manifest order.
 unset ZIPOPT ZIP TAR_OPTIONS GZIP
 (cd "$kit" && TZ=UTC0 zip -X -D -q "$work/quorva.zip" -- "${names[@]}")
+# zip marks the entries that look like text, and unzip -a would change their line ends and
+# lengths; every entry is stored as bytes, so it is marked binary.
+"$tools/mark_zip_binary" "$work/quorva.zip"
 (cd "$kit" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
   -cf - -- "${names[@]}") | gzip -9 -n >"$work/quorva.tar.gz"
 

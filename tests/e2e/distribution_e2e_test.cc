@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,34 @@ TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
   }
 }
 
+// zip marks entries that look like text, and unzip -a converts the line ends of those: the
+// kit's lengths would change and its verification fail. Every entry is marked binary.
+TEST_F(DistributionE2eTest, NoZipEntryIsMarkedTextSoUnzipInTextModeKeepsEveryByte) {
+  TempDir out, kit;
+  MakeInto(out);
+  std::istringstream listing(RunWith("/usr/bin/zipinfo", out.path(), {"quorva.zip"}).out);
+  int entries = 0;
+  for (std::string line; std::getline(listing, line);) {
+    if (line.empty() || line[0] != '-') continue;  // the heading and the totals
+    std::istringstream fields(line);
+    std::string mode, version, system, length, type;
+    fields >> mode >> version >> system >> length >> type;
+    EXPECT_EQ(type[0], 'b') << line;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 33);
+
+  kit.GiveToUnprivilegedUser();
+  const RunResult r = RunWith("/usr/bin/unzip", kit.path(), {"-q", "-a", out / "quorva.zip"}, true);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  for (const auto& name : NamesIn(source.path())) {
+    EXPECT_EQ(ReadFile(kit / (name == "GAME3.BAS" ? "game3.bas" : name)), ReadFile(source / name))
+        << name;
+  }
+  EXPECT_EQ(Verify(kit).exit_status, 0);
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_").at(1344), 'V');
+}
+
 TEST_F(DistributionE2eTest, SameSourceGivesTheSameArchivesFromAnyDirectory) {
   TempDir first, second, elsewhere;
   ASSERT_EQ(Make(source.path(), first.path(), first.path()).exit_status, 0);
@@ -183,9 +212,15 @@ TEST_F(DistributionE2eTest, AnOutputDirectoryInTheSourceDirectoryIsRefusedBefore
     std::string source, output;
   };
   const Case cases[] = {
-      {"source", "source"},       {"source", "source/"},    {"source", "./source/../source"},
-      {"source", "source/out"},   {"source", "source/a/b"}, {"source", "link"},
-      {"source", "link/out"},     {"link", "source/out"},   {"source/", "source/self/out"},
+      {"source", "source"},
+      {"source", "source/"},
+      {"source", "./source/../source"},
+      {"source", "source/out"},
+      {"source", "source/a/b"},
+      {"source", "link"},
+      {"source", "link/out"},
+      {"link", "source/out"},
+      {"source/", "source/self/out"},
       {"source", dir.path() + "/source/out"},
   };
   for (const Case& c : cases) {
