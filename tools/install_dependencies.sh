@@ -3,11 +3,16 @@
 #
 #   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]     (tests is the default)
 #
-# A needed package that is missing and cannot be installed (no root, no sudo) stops the job,
-# with the line that installs it. An optional one is only reported, with its line, and the
-# job goes on without it.
+# Missing packages are installed with apt-get, through sudo when not root; a line says so
+# before anything is run. A needed package that is missing and cannot be installed (no root,
+# no sudo) stops the job, with the line that installs it. An optional one is only reported,
+# with its line, and the job goes on without it.
+#
+# QV_SKIP_INSTALL=1 installs nothing: what is missing is only reported, with its line, and
+# the job goes on (for a machine that has the tools from elsewhere).
 set -euo pipefail
 purpose=${1:-tests}
+skip_install=${QV_SKIP_INSTALL:-0}
 
 # Building the programs and making a distribution: the compiler and CMake, libpng and zlib,
 # zip for the archive, flock and setpriv.
@@ -46,6 +51,13 @@ missing() { for p; do installed "$p" || echo "$p"; done; }
 mapfile -t lacking < <(missing "${needed[@]}" "${optional[@]}")
 [ ${#lacking[@]} -eq 0 ] && exit 0
 
+if [ "$skip_install" != 0 ]; then
+  echo "QV_SKIP_INSTALL is set: not installing the missing Debian packages ${lacking[*]}." >&2
+  echo "  To install them: sudo apt-get install -y ${lacking[*]}" >&2
+  echo "  Going on: the build fails where what they hold is not installed in some other way." >&2
+  exit 0
+fi
+
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   # sudo only where it can ask, or need not.
@@ -63,7 +75,10 @@ apt_install() {
     echo "Could not install all of: $*" >&2
 }
 if [ "${as_root[*]}" != none ]; then
-  echo "Installing: ${lacking[*]}"
+  how="apt-get"
+  [ ${#as_root[@]} -eq 0 ] || how="sudo apt-get (sudo may ask for your password)"
+  echo "Installing the missing Debian packages ${lacking[*]} with $how;" \
+    "QV_SKIP_INSTALL=1 installs nothing." >&2
   "${as_root[@]}" apt-get update -qq || echo "apt-get update failed" >&2
   mapfile -t lacking_needed < <(missing "${needed[@]}")
   mapfile -t lacking_optional < <(missing "${optional[@]}")
@@ -80,5 +95,6 @@ done
 if [ ${#still_needed[@]} -gt 0 ]; then
   echo "Needed, not installed: ${still_needed[*]}. To install:" >&2
   echo "  sudo apt-get install -y ${still_needed[*]}" >&2
+  echo "  Or, where they are installed in some other way, set QV_SKIP_INSTALL=1 to go on." >&2
   exit 1
 fi
