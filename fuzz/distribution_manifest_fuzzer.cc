@@ -13,7 +13,7 @@
 
 #include "common/runtime/run_time_error.h"
 #include "fuzz/fuzz_check.h"
-#include "tools/stored_manifest_line.h"
+#include "verifier/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"
 
 namespace qv::fuzzing {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QV_FUZZ_CHECK(entry.size >= 0, "a size is a whole number", Describe(entry));
 
     // What the stamp tool writes, this parser reads back.
-    if (const auto line = tools::StoredLine(name, entry.size)) {
+    if (const auto line = StoredLine(name, entry.size)) {
       DistributionManifest alone(*line);
       const ManifestEntry again = alone.Next();
       QV_FUZZ_CHECK(again.name == name && again.size == entry.size, "a stored line reads back",

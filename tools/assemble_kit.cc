@@ -11,6 +11,7 @@
 #include "common/marker_file.h"
 #include "tools/kit_files.h"
 #include "verifier/distribution_manifest.h"
+#include "verifier/stored_manifest_line.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,9 @@ int main(int argc, char** argv) {
     fs::create_directories(kit);
     qv::DistributionManifest manifest;
     for (auto entry = manifest.Next(); entry.name != qv::kEndEntryName; entry = manifest.Next()) {
-      if (entry.name == "qvverify" || entry.name == "qvdefine") {
+      if (qv::IsProgramName(entry.name)) {
         // A program keeps its file's extension: the Windows kit lists qvverify.exe.
-        const fs::path program = entry.name == "qvverify" ? argv[2] : argv[3];
+        const fs::path program = entry.name == qv::kVerifierName ? argv[2] : argv[3];
         fs::copy_file(program, kit / (entry.name + program.extension().string()));
         continue;
       }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/runtime/ascii_case.h"
-#include "tools/stored_manifest_line.h"
+#include "verifier/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"
 
 namespace fs = std::filesystem;
@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     const auto line =
-        qv::tools::StoredLine(entry.name, static_cast<std::int64_t>(fs::file_size(*file)));
+        qv::StoredLine(entry.name, static_cast<std::int64_t>(fs::file_size(*file)));
     if (!line) {
       std::fprintf(stderr, "manifest_rows: %s: too long for its size field\n", entry.name.c_str());
       return 1;
     }
     out += *line + "\n";
   }
-  out += *qv::tools::StoredLine(qv::kEndEntryName, 0) + "\n";
+  out += *qv::StoredLine(qv::kEndEntryName, 0) + "\n";
   std::fputs(out.c_str(), stdout);
   return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "common/runtime/ascii_case.h"
 #include "common/marker_file.h"
-#include "tools/stored_manifest_line.h"
+#include "verifier/stored_manifest_line.h"
 
 namespace fs = std::filesystem;
 

@@ -50,7 +50,7 @@ std::string WithSize(std::string stored, const std::string& head, const std::str
 }
 
 TEST(StampManifestTest, TheManifestIsFoundAnywhereAndStampedInPlace) {
-  const std::string stored = kStoredManifest;
+  const std::string stored(kStoredManifest);
   // 1 MiB is the reader's chunk: a manifest before it, across it, and at the file's end.
   for (const std::size_t at : {std::size_t{7}, std::size_t{(1 << 20) - 100},
                                std::size_t{(1 << 20) - 3}, std::size_t{(3 << 20)}}) {
@@ -70,7 +70,7 @@ TEST(StampManifestTest, TheManifestIsFoundAnywhereAndStampedInPlace) {
 
 TEST(StampManifestTest, RowsComeFromTheKitAndAnythingAmbiguousIsRefused) {
   qv::testing::TempDir dir;
-  const std::string stored = kStoredManifest;
+  const std::string stored(kStoredManifest);
   Write(dir / "qvverify", "head" + stored + "tail");
   Write(dir / "qvdefine", "d");
   DistributionManifest manifest;

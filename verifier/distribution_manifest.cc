@@ -1,30 +1,22 @@
 #include "verifier/distribution_manifest.h"
 
+#include <algorithm>
+
 #include "common/runtime/run_time_error.h"
+#include "verifier/stored_manifest_line.h"
 
 namespace qv {
 
 ManifestEntry DistributionManifest::Next() {
-  auto at_end = [&] { return position_ >= stored_.size(); };
-  auto peek = [&] { return stored_[position_]; };
-  while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) {
-    ++position_;
+  const std::size_t start = stored_.find_first_not_of(" \t\n\r", position_);
+  if (start == std::string_view::npos) {
+    position_ = stored_.size();
+    throw RunTimeError(ErrorCode::kOutOfData, "distribution manifest");
   }
-  if (at_end()) throw RunTimeError(ErrorCode::kOutOfData, "distribution manifest");
-
-  ManifestEntry entry;
-  while (!at_end() && peek() != ',' && peek() != '\n') entry.name += stored_[position_++];
-  entry.name.erase(entry.name.find_last_not_of(' ') + 1);
-  if (!at_end() && peek() == ',') ++position_;
-  while (!at_end() && peek() == ' ') ++position_;
-  std::int64_t size = 0;
-  while (!at_end() && peek() >= '0' && peek() <= '9' && size <= INT32_MAX) {
-    size = size * 10 + (stored_[position_++] - '0');
-  }
-  // The rest of the line belongs to no field.
-  while (!at_end() && peek() != '\n') ++position_;
-  entry.size = static_cast<std::int32_t>(size > INT32_MAX ? INT32_MAX : size);
-  return entry;
+  const std::size_t end = std::min(stored_.find('\n', start), stored_.size());
+  position_ = end;
+  const StoredLineFields fields = ParseStoredLine(stored_.substr(start, end - start));
+  return {std::string(fields.name), fields.size};
 }
 
 }  // namespace qv

@@ -7,10 +7,10 @@
 
 namespace qv {
 
-// The stored form of the distribution manifest built into the verifier: one 21-character
-// line per entry, ending in the end entry "end". The sizes of the two program files are
-// stamped into the shipped binary after linking, in place.
-extern const char kStoredManifest[];
+// The stored form of the distribution manifest built into the verifier: one stored line
+// (stored_manifest_line.h) and a "\n" per entry, ending in the end entry "end". The sizes
+// are stamped into the shipped binary after linking, in place.
+extern const std::string_view kStoredManifest;
 
 // The name of the entry that ends each walk; compared exactly.
 inline constexpr std::string_view kEndEntryName = "end";
@@ -21,9 +21,8 @@ struct ManifestEntry {
 };
 
 // Hands out the entries of a stored manifest one at a time, taking each line apart as it
-// goes: blanks, tabs and line feeds before the name are skipped, the name runs up to the
-// comma without its trailing blanks, the size is the decimal number after the comma with
-// blanks before it skipped.
+// goes: blanks, tabs and line feeds before the name are skipped, then the line is taken
+// apart by ParseStoredLine.
 class DistributionManifest {
  public:
   explicit DistributionManifest(std::string_view stored = kStoredManifest) : stored_(stored) {}
