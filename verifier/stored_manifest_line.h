@@ -69,7 +69,8 @@ constexpr bool FormatStoredLine(std::string_view name, std::int64_t size,
   if (name.size() < 12) out[at++] = ' ';
   out[at++] = ',';
   while (at < kStoredLineWidth - digits) out[at++] = ' ';
-  for (std::size_t i = kStoredLineWidth; i-- > at; size /= 10) out[i] = static_cast<char>('0' + size % 10);
+  for (std::size_t i = kStoredLineWidth; i-- > at; size /= 10)
+    out[i] = static_cast<char>('0' + size % 10);
   return true;
 }
 

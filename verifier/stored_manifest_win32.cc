@@ -15,7 +15,8 @@ using StoredManifestBytes = std::array<char, std::size(kManifestRows) * kStoredL
 // so nothing may be folded at compile time, and no copy of them may stand in its debug
 // information.
 extern const StoredManifestBytes kStoredManifestBytes;
-const StoredManifestBytes kStoredManifestBytes = StoredManifestText(kManifestRows, kWindowsProgramSuffix);
+const StoredManifestBytes kStoredManifestBytes =
+    StoredManifestText(kManifestRows, kWindowsProgramSuffix);
 
 extern const std::string_view kStoredManifest(kStoredManifestBytes.data(),
                                               kStoredManifestBytes.size() - 1);
