@@ -9,8 +9,8 @@
 #include "common/runtime/run_time_error.h"
 #include "definer/cell_geometry.h"
 #include "definer/chrdef_reader.h"
+#include "definer/failure_description.h"
 #include "definer/shape_rasteriser.h"
-#include "definer/single_format.h"
 #include "definer/sprite_writer.h"
 
 namespace qv {
@@ -36,24 +36,6 @@ constexpr std::string_view kErrorScreen[] = {
     " b) file 'QVCON.QV_' has been",
     "    deleted (in which case ",
     "    you must restore it) ",
-};
-
-// The step a run is in, kept as plain numbers so that the hot loop builds no text; the
-// diagnostic is put together only when something fails.
-enum class Step {
-  kMarker,
-  kOpenCharacterFile,
-  kCreateSpriteFile,
-  kSizeCode,
-  kBackground,
-  kPalette,
-  kCharacterNumber,
-  kRowString,
-  kDrawing,
-  kCapture,
-  kWriteRecord,
-  kTerminator,
-  kClose,
 };
 
 class DefinerRun {
@@ -82,7 +64,7 @@ class DefinerRun {
 
  private:
   char ReadMarkerStep() {
-    step_ = Step::kMarker;
+    at_.step = DefinerStep::kMarker;
     return ReadMarker(p_.files);
   }
 
@@ -93,20 +75,20 @@ class DefinerRun {
   }
 
   void DefineShapes() {
-    step_ = Step::kOpenCharacterFile;
+    at_.step = DefinerStep::kOpenCharacterFile;
     character_file_ = p_.files.OpenInput(kCharacterFileName);
-    step_ = Step::kCreateSpriteFile;
+    at_.step = DefinerStep::kCreateSpriteFile;
     RemoveSpriteFiles();
     // Told first: a signal between the creation and the telling would leave the file.
     if (p_.watcher) p_.watcher->MayExist(kSpriteTemporaryName);
     sprite_file_ = p_.files.CreateNewOutput(kSpriteTemporaryName);
 
     ChrDefReader& reader = reader_.emplace(*character_file_);
-    step_ = Step::kSizeCode;
+    at_.step = DefinerStep::kSizeCode;
     const float size_code = reader.ReadSingle();
-    step_ = Step::kBackground;
+    at_.step = DefinerStep::kBackground;
     const std::int32_t background = reader.ReadLong();
-    step_ = Step::kPalette;
+    at_.step = DefinerStep::kPalette;
     if (background >= 0) display_.SetPaletteColour(0, background);
     display_.Clear();
     const Cell& cell = CellForSizeCode(size_code);
@@ -115,35 +97,35 @@ class DefinerRun {
     float character_number = 0;
     for (;;) {
       if (character_number >= kEndSentinel) break;
-      step_ = Step::kCharacterNumber;
-      ++record_;
+      at_.step = DefinerStep::kCharacterNumber;
+      ++at_.record;
       character_number = reader.ReadSingle();
-      character_number_ = character_number;
+      at_.character_number = character_number;
       if (character_number == kEndSentinel) break;
       // The row table and the buffer start every record empty; the strings keep their
       // storage from record to record.
       for (std::string& row : rows_) row.clear();
       buffer_.fill(0);
       bool non_empty = false;
-      step_ = Step::kRowString;
-      for (row_ = 1; row_ <= height; ++row_) {
+      at_.step = DefinerStep::kRowString;
+      for (at_.row = 1; at_.row <= height; ++at_.row) {
         if (reader.ReadString(static_cast<std::size_t>(width),
-                              rows_[static_cast<std::size_t>(row_)])) {
+                              rows_[static_cast<std::size_t>(at_.row)])) {
           non_empty = true;
         }
       }
       if (!non_empty) continue;
-      step_ = Step::kDrawing;
+      at_.step = DefinerStep::kDrawing;
       stages_.draw(display_, rows_, width, height);
       p_.console.Present();
-      step_ = Step::kCapture;
+      at_.step = DefinerStep::kCapture;
       stages_.capture(display_, width, height, buffer_);
-      step_ = Step::kWriteRecord;
+      at_.step = DefinerStep::kWriteRecord;
       stages_.write(*sprite_file_, character_number, buffer_);
     }
-    step_ = Step::kTerminator;
+    at_.step = DefinerStep::kTerminator;
     write_terminator_line(*sprite_file_);
-    step_ = Step::kClose;
+    at_.step = DefinerStep::kClose;
     sprite_file_->Close();
     p_.files.Rename(kSpriteTemporaryName, kSpriteFileName);
     sprite_file_.reset();
@@ -162,7 +144,7 @@ class DefinerRun {
   }
 
   void ShowErrorScreen(const RunTimeError& error) {
-    const std::string cause = Describe(error);
+    const std::string cause = DescribeFailure(error, at_);
     display_.Clear();
     for (std::string_view line : kErrorScreen) display_.Print(line);
     p_.console.WaitForKey();
@@ -192,60 +174,6 @@ class DefinerRun {
     std::fflush(p_.diagnostics);
   }
 
-  std::string Describe(const RunTimeError& error) const {
-    std::string text = std::to_string(error.number()) + " " + std::string(error.text());
-    std::string where;
-    switch (step_) {
-      case Step::kMarker:
-        where = "reading the status byte of " + std::string(kMarkerName);
-        break;
-      case Step::kOpenCharacterFile:
-        where = "opening " + std::string(kCharacterFileName);
-        break;
-      case Step::kCreateSpriteFile:
-        where = "creating " + std::string(kSpriteFileName);
-        break;
-      case Step::kSizeCode:
-        where = "reading the size code";
-        break;
-      case Step::kBackground:
-        where = "reading the background colour";
-        break;
-      case Step::kPalette:
-        where = "setting the background colour";
-        break;
-      case Step::kCharacterNumber:
-        where = "reading the character number of record " + std::to_string(record_);
-        break;
-      case Step::kRowString:
-        where = "reading row string " + std::to_string(row_) + " of record " +
-                std::to_string(record_) + " (character " + FormatSingle(character_number_) + ")";
-        break;
-      case Step::kDrawing:
-        where = "drawing record " + std::to_string(record_) + " (character " +
-                FormatSingle(character_number_) + ")";
-        break;
-      case Step::kCapture:
-        where = "capturing record " + std::to_string(record_) + " (character " +
-                FormatSingle(character_number_) + ")";
-        break;
-      case Step::kWriteRecord:
-        where = "writing record " + std::to_string(record_) + " (character " +
-                FormatSingle(character_number_) + ") to " + std::string(kSpriteFileName);
-        break;
-      case Step::kTerminator:
-      case Step::kClose:
-        where = "finishing " + std::string(kSpriteFileName);
-        break;
-    }
-    if (step_ >= Step::kSizeCode && step_ <= Step::kRowString && step_ != Step::kPalette) {
-      where += " from " + std::string(kCharacterFileName);
-    }
-    text += " while " + where;
-    if (!error.context().empty()) text += " [" + error.context() + "]";
-    return text;
-  }
-
   DefinerPlatform& p_;
   Display& display_;
   const RecordStages& stages_;
@@ -254,10 +182,7 @@ class DefinerRun {
   std::optional<ChrDefReader> reader_;
   RowTable rows_;
   ImageBlockBuffer buffer_{};  // lives as long as the file it reads
-  Step step_ = Step::kMarker;
-  std::int64_t record_ = 0;
-  int row_ = 0;
-  float character_number_ = 0;
+  DefinerPosition at_;  // for the description of a failure
 };
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "verifier/fault_report.h"
+
+#include <utility>
+
+namespace qv {
+namespace {
+
+// What a look at a file of the manifest found: the report's line for a file at fault, and
+// whether it is absent.
+struct Fault {
+  std::string line;
+  bool absent = false;
+};
+
+// Nothing when the file, looked at again, turns out to be sound.
+std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry) {
+  std::optional<FileInfo> info;
+  try {
+    info = files.Stat(entry.name);
+  } catch (const RunTimeError& error) {
+    return Fault{entry.name + ": cannot be looked at (" + error.what() + ")"};
+  }
+  if (!info) return Fault{entry.name + ": missing", true};
+  if (!info->regular) return Fault{entry.name + ": not a regular file"};
+  if (info->length != entry.size) {
+    return Fault{entry.name + ": " + std::to_string(info->length) + " bytes, the manifest gives " +
+                 std::to_string(entry.size)};
+  }
+  return std::nullopt;
+}
+
+void Say(std::FILE* diagnostics, const std::string& line) {
+  std::fprintf(diagnostics, "qvverify: %s\n", line.c_str());
+}
+
+}  // namespace
+
+void FaultReport::LookAtTheFaults(FileSystem& files, DistributionManifest& manifest,
+                                  const ManifestEntry& stopped_at,
+                                  const std::optional<WalkFailure>& cause) {
+  if (std::optional<Fault> fault = FaultOf(files, stopped_at)) {
+    Note(std::move(fault->line), fault->absent && stopped_at.name != kMarkerName);
+  } else if (cause) {
+    std::string line = cause->entry + ": " + std::string(cause->step) + " (" +
+                       std::to_string(cause->error.number()) + " " +
+                       std::string(cause->error.text()) + ")";
+    if (cause->entry != stopped_at.name) line += ", so " + stopped_at.name + " was not tested";
+    Note(std::move(line), false);
+  } else {
+    Note(stopped_at.name + ": changed while it was being verified", false);
+  }
+  manifest.Restart();
+  bool past_stop = false;
+  int entries = 0;  // of the kit's own files, the marker aside
+  for (;;) {
+    ManifestEntry entry = manifest.Next();
+    if (entry.name == kEndEntryName) break;
+    entries += entry.name != kMarkerName;
+    if (past_stop) {
+      std::optional<Fault> fault = FaultOf(files, entry);
+      if (entry.name == kMarkerName) marker_here_ = !fault || !fault->absent;
+      if (fault) Note(std::move(fault->line), fault->absent && entry.name != kMarkerName);
+    }
+    past_stop = past_stop || entry.name == stopped_at.name;
+  }
+  none_of_the_kit_ = absent_ == entries;
+}
+
+void FaultReport::Note(std::string line, bool absent_kit_file) {
+  lines_.push_back(std::move(line));
+  absent_ += absent_kit_file;
+}
+
+void FaultReport::Write(std::FILE* diagnostics, const MarkerWriteOutcome& marker) const {
+  const std::string marker_name(kMarkerName);
+  if (none_of_the_kit_) {
+    // Run in the wrong directory: one line instead of one per file.
+    std::string line = "this directory holds none of the kit's files";
+    if (marker_here_) {
+      // Most likely left by an earlier run here, which the first line of this kind told.
+      line += " but a " + marker_name + ", which can be deleted";
+    } else if (marker.created && marker.written) {
+      line += "; a new " + marker_name + " of " + std::to_string(kStatusOffset + 1) +
+              " bytes was left here, which can be deleted";
+    }
+    Say(diagnostics, line);
+  } else {
+    for (const std::string& line : lines_) Say(diagnostics, line);
+  }
+  if (!marker.written) {
+    std::string line = "the status byte of " + marker_name + " was not written";
+    if (marker.failure) line += " (" + std::string(marker.failure->what()) + ")";
+    if (marker.removed) {
+      line += "; the " + marker_name + " this run created was removed again";
+    } else if (marker.created) {
+      line += "; the " + marker_name + " this run created is left here, which can be deleted";
+    }
+    Say(diagnostics, line);
+  }
+  std::fflush(diagnostics);
+}
+
+}  // namespace qv
