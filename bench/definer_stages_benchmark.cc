@@ -48,7 +48,11 @@ class RepeatedRecords : public InputFile {
   explicit RepeatedRecords(const Cell& cell) {
     for (long i = 0; i < 6 * 49; ++i) {
       text_ += std::to_string(1 + i % 98) + "\r\n";
-      for (int r = 0; r < cell.height; ++r) text_ += "\"" + Row(i, r, cell) + "\"\r\n";
+      for (int r = 0; r < cell.height; ++r) {
+        text_ += '"';
+        text_ += Row(i, r, cell);
+        text_ += "\"\r\n";
+      }
     }
   }
   std::size_t Read(std::span<char> buffer) override {

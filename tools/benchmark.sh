@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Benchmarks (not tests), printed as one table:
+# Benchmarks (not tests), printed as tables:
 # - the cost of each stage of a definer record (reading, drawing, capture, formatting,
 #   output), in ns a record, for the small and large cell in modes 11h, 12h and 13h (Google
 #   Benchmark), and the cost per pixel against the small cell in mode 12h;
-# - whole qvdefine runs over QV_BENCH_RECORDS small-cell records (default 1,000,000) on
-#   tmpfs (when one can be mounted or /dev/shm is one) and on disk (the build directory's
-#   file system), against two I/O anchors: the same bytes read and written, and the same
-#   then fsync'd, renamed and the directory fsync'd, as qvdefine makes its sprite file;
-# - qvdefine's peak memory;
-# - a qvverify run on the demonstration kit against /bin/true.
-# Optimised build in build-bench/ (or $QV_BUILD_DIR). Medians of QV_BENCH_RUNS runs (5).
+# - the instructions a record of a whole qvdefine run spends in each stage (callgrind, which
+#   counts the same under any load), on repeating and on varied shapes;
+# - the programs as they ship (tools/build_release.sh), each beside its anchor, in the same
+#   run and round by round, so that the ratios hold on a busy machine:
+#   qvdefine over QV_BENCH_RECORDS small-cell records (default 1,000,000) on tmpfs (when one
+#   can be mounted or /dev/shm is one) and on disk (the build directory's file system),
+#   against the same bytes read and written, then fsync'd, renamed and the directory fsync'd
+#   as qvdefine makes its sprite file; a game's file of 200 shapes and a file without shapes
+#   (start-up, gate and files) against /bin/true; qvverify on a verified kit against
+#   /bin/true;
+# - the peak memory of each run.
+# Tools and stage benchmarks are built in build-bench/ (or $QV_BUILD_DIR), the shipped
+# programs in build-bench-release/ (or $QV_RELEASE_BUILD_DIR). A ratio is the median of
+# QV_BENCH_ROUNDS rounds (7), each of hyperfine's medians of QV_BENCH_RUNS runs of the
+# long runs (3) and QV_BENCH_SMALL_RUNS runs of the short ones (200); the range of the
+# rounds follows it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,15 +26,23 @@ tools/install_dependencies.sh
 tools/install_dependencies.sh bench
 
 build=$(mkdir -p "${QV_BUILD_DIR:-build-bench}" && cd "${QV_BUILD_DIR:-build-bench}" && pwd)
+release=$(mkdir -p "${QV_RELEASE_BUILD_DIR:-build-bench-release}" &&
+  cd "${QV_RELEASE_BUILD_DIR:-build-bench-release}" && pwd)
 records=${QV_BENCH_RECORDS:-1000000}
-runs=${QV_BENCH_RUNS:-5}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" \
-  --target stamp assemble_kit generate_records definer_stages_benchmark io_anchor >/dev/null
+runs=${QV_BENCH_RUNS:-3}
+small_runs=${QV_BENCH_SMALL_RUNS:-200}
+rounds=${QV_BENCH_ROUNDS:-7}
+jobs=${QV_JOBS:-$(nproc)}
+# The shipped flags for the stage benchmarks and the tools too, with symbols for callgrind.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$jobs" \
+  --target qvdefine assemble_kit generate_records definer_stages_benchmark io_anchor >/dev/null
+QV_JOBS=$jobs tools/build_release.sh "$release" >/dev/null
 
 work=$(mktemp -d "$build/bench.XXXXXX")
 tmpfs=""
 cleanup() {
+  cd "$root"
   [ -n "$tmpfs" ] && mountpoint -q "$tmpfs" && umount "$tmpfs"
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
@@ -33,15 +50,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The median of hyperfine's runs of a command, in seconds.
-median() {
-  local csv="$work/run.csv" count=$1
-  shift
-  QV_DISPLAY=none hyperfine -N --runs "$count" --warmup 1 --export-csv "$csv" "$@" \
-    >/dev/null 2>&1 </dev/null
-  awk -F, 'NR == 2 { print $4 }' "$csv"
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "Load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors (1, 5 and 15 minutes)"
+echo
 
 # Stages.
 (cd "$work" && "$build/bin/definer_stages_benchmark" --benchmark_format=csv 2>/dev/null) \
@@ -85,52 +95,172 @@ awk -F, '
     printf "  13h large: its block (1027 bytes) does not fit the buffer, the run ends in the error screen\n"
   }' "$work/stages.csv"
 
-# Whole runs on one file system: qvdefine against the two anchors, in directory $1.
-whole_runs() {
-  local dir=$1 label=$2
-  "$build/bin/assemble_kit" "$dir/kit" "$build/bin/qvverify" "$build/bin/qvdefine"
-  (cd "$dir/kit" && QV_DISPLAY=none ./qvverify </dev/null)
-  "$build/bin/generate_records" "$records" "$dir/kit/qvchrdef.tmp"
+# A kit of the shipped programs in directory $1, stamped as a distribution's is, verified.
+make_kit() {
+  "$build/bin/assemble_kit" "$1" "$release/bin/qvverify" "$release/bin/qvdefine"
+  "$release/bin/stamp_manifest" "$1/qvverify" "$1/qvdefine"
+  (cd "$1" && QV_DISPLAY=none ./qvverify </dev/null >/dev/null)
+  if [ "$(od -An -j1344 -N1 -c "$1/qvcon.qv_" | tr -d ' ')" != V ]; then
+    echo "benchmark: the kit in $1 did not verify" >&2
+    exit 1
+  fi
+}
+
+# Instructions a record in each stage of a qvdefine run over $2 records of kind $1, from
+# callgrind's inclusive counts of the functions of each stage (the largest line of a
+# function is all of it; the others are its inlined parts).
+stage_instructions() {
+  local kind=$1 count=$2 kit=$work/callgrind-kit
+  [ -d "$kit" ] || make_kit "$kit"
+  "$build/bin/generate_records" "$count" "$kit/qvchrdef.tmp" ${kind/repeating/}
+  (cd "$kit" && QV_DISPLAY=none valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
+    "$build/bin/qvdefine" </dev/null >/dev/null 2>&1)
+  rm -f "$kit/qvsprdef.tmp"
+  callgrind_annotate --inclusive=yes --threshold=100 "$work/cg.out" 2>/dev/null |
+    awk -v records="$count" -v kind="$kind" '
+      function take(pattern, name) {
+        if (index($0, pattern) && $1 + 0 > ir[name]) ir[name] = $1 + 0
+      }
+      { gsub(/,/, "", $1) }
+      /PROGRAM TOTALS/ { ir["total"] = $1 + 0 }
+      {
+        take("qv::ChrDefReader::ReadString(", "strings")
+        take("qv::ChrDefReader::ReadSingle(", "numbers")
+        take("qv::draw_shape(", "drawing")
+        take("qv::capture_cell(", "capture")
+        take("qv::write_shape_record(", "record text")
+        take("PosixOutputFile::Write(", "output")
+        take("qv::RunDefiner(", "run")
+      }
+      END {
+        reading = ir["strings"] + ir["numbers"]
+        formatting = ir["record text"] - ir["output"]
+        loop = ir["run"] - reading - ir["drawing"] - ir["capture"] - ir["record text"]
+        printf "  %-10s %9.0f %9.0f %9.0f %10.0f %9.0f %9.0f %9.0f\n", kind,
+          reading / records, ir["drawing"] / records, ir["capture"] / records,
+          formatting / records, ir["output"] / records, loop / records, ir["total"] / records
+      }'
+}
+
+echo
+cg_records=${QV_BENCH_CALLGRIND_RECORDS:-20000}
+echo "Instructions a record of a qvdefine run over $cg_records records (callgrind)"
+printf '  %-10s %9s %9s %9s %10s %9s %9s %9s\n' shapes reading drawing capture formatting \
+  output loop total
+stage_instructions repeating "$cg_records"
+stage_instructions varied "$cg_records"
+
+# Prints the median, lowest and highest of the numbers on standard input.
+spread() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.6g %.6g %.6g\n", m, v[1], v[NR] }'
+}
+
+# Times commands side by side, round by round: $1 runs of each in a round, then pairs of
+# a preparation and a command (one string each, run without a shell). Leaves in
+# $work/medians one line a round with each command's median in seconds.
+side_by_side() {
+  local count=$1
+  shift
+  local prepares=() commands=()
+  while [ $# -ge 2 ]; do
+    prepares+=(--prepare "$1")
+    commands+=("$2")
+    shift 2
+  done
+  : >"$work/medians"
+  local round
+  for ((round = 0; round < rounds; ++round)); do
+    QV_DISPLAY=none hyperfine -N --runs "$count" --warmup 1 --export-csv "$work/run.csv" \
+      "${prepares[@]}" "${commands[@]}" >/dev/null 2>&1 </dev/null
+    awk -F, 'NR > 1 { printf "%s%s", (NR > 2 ? " " : ""), $4 } END { print "" }' \
+      "$work/run.csv" >>"$work/medians"
+  done
+}
+
+# One row from $work/medians: label, unit (s or ms), the goal, and the columns of the
+# program and its anchor (1-based). Times are medians over the rounds; the ratio is the
+# median of the rounds' ratios, then their range.
+row() {
+  local label=$1 unit=$2 goal=$3 program=$4 anchor=$5 scale=1
+  [ "$unit" = ms ] && scale=1000
+  local program_time anchor_time median low high
+  read -r program_time _ _ < <(awk -v c="$program" -v s="$scale" '{ print $c * s }' \
+    "$work/medians" | spread)
+  read -r anchor_time _ _ < <(awk -v c="$anchor" -v s="$scale" '{ print $c * s }' \
+    "$work/medians" | spread)
+  read -r median low high < <(awk -v p="$program" -v a="$anchor" '{ print $p / $a }' \
+    "$work/medians" | spread)
+  printf '  %-44s %8.3f %-2s %8.3f %-2s  %5.2fx (%.2f-%.2f)  %s\n' "$label" "$program_time" \
+    "$unit" "$anchor_time" "$unit" "$median" "$low" "$high" "$goal"
+}
+
+# Peak resident memory of qvdefine in the current directory, in KiB.
+peak_kib() {
+  env QV_DISPLAY=none /usr/bin/time -o "$work/peak" -f %M ./qvdefine </dev/null
+  cat "$work/peak"
+}
+
+peaks=()
+# The large runs of one file system, in directory $1.
+large_runs() {
+  local dir=$1 label=$2 kind
+  make_kit "$dir/kit"
   cd "$dir/kit"
-  QV_DISPLAY=none ./qvdefine </dev/null
-  local in_bytes out_bytes
-  in_bytes=$(stat -c %s qvchrdef.tmp)
-  out_bytes=$(stat -c %s qvsprdef.tmp)
-  local define plain synced
-  define=$(median "$runs" --prepare "rm -f qvsprdef.tmp" ./qvdefine)
-  plain=$(median "$runs" --prepare "rm -f anchor anchor.new" "$build/bin/io_anchor qvchrdef.tmp $out_bytes anchor")
-  synced=$(median "$runs" --prepare "rm -f anchor anchor.new" \
-    "$build/bin/io_anchor qvchrdef.tmp $out_bytes anchor sync")
-  rm -f anchor anchor.new
-  printf '  %-6s %9.3f s %9.3f s %9.3f s   %6sx %6sx   (%d bytes in, %d out)\n' "$label" \
-    "$define" "$plain" "$synced" "$(ratio "$define" "$plain")" "$(ratio "$define" "$synced")" \
-    "$in_bytes" "$out_bytes"
+  for kind in repeating varied; do
+    "$build/bin/generate_records" "$records" qvchrdef.tmp ${kind/repeating/}
+    QV_DISPLAY=none ./qvdefine </dev/null
+    local out_bytes
+    out_bytes=$(stat -c %s qvsprdef.tmp)
+    peaks+=("$records $kind records, $label: $(peak_kib) KiB")
+    side_by_side "$runs" "rm -f qvsprdef.tmp" ./qvdefine \
+      "rm -f anchor anchor.new" "$build/bin/io_anchor qvchrdef.tmp $out_bytes anchor sync" \
+      "rm -f anchor anchor.new" "$build/bin/io_anchor qvchrdef.tmp $out_bytes anchor"
+    rm -f anchor anchor.new qvsprdef.tmp
+    row "qvdefine, $kind shapes, $label" s "<= 2.0x (synced)" 1 2
+    row "  the same against read + write only" s "" 1 3
+  done
+  rm -f qvchrdef.tmp
+  cd "$root"
+}
+
+# The short runs on tmpfs, in directory $1.
+short_runs() {
+  local kit=$1/game-kit
+  make_kit "$kit"
+  cd "$kit"
+  "$build/bin/generate_records" 200 qvchrdef.tmp
+  peaks+=("200 records: $(peak_kib) KiB")
+  side_by_side "$small_runs" "rm -f qvsprdef.tmp" ./qvdefine true /bin/true
+  row "qvdefine, a game's file of 200 shapes" ms "<= 1.6x" 1 2
+  printf '1\r\n-1\r\n99\r\n' >qvchrdef.tmp
+  side_by_side "$small_runs" "rm -f qvsprdef.tmp" ./qvdefine true /bin/true
+  row "qvdefine, a file without shapes (start-up)" ms "" 1 2
+  side_by_side "$small_runs" true ./qvverify true /bin/true
+  row "qvverify on a verified kit" ms "<= 1.3x" 1 2
   cd "$root"
 }
 
 echo
-echo "qvdefine, $records small-cell records, median of $runs runs (goal: at most 1.5x the synced anchor)"
-printf '  %-6s %11s %11s %11s   %7s %7s\n' "" qvdefine "read+write" "+sync" "/plain" "/synced"
+echo "The shipped programs against their anchors: median of $rounds rounds (range of the rounds)"
+printf '  %-44s %11s %11s  %-18s %s\n' "" program anchor ratio goal
 tmpfs=$(mktemp -d /tmp/qvbench-tmpfs.XXXXXX)
 if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=4g tmpfs "$tmpfs" 2>/dev/null; then
-  whole_runs "$tmpfs" tmpfs
+  :
 elif [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
   rmdir "$tmpfs"
   tmpfs=$(mktemp -d /dev/shm/qvbench.XXXXXX)
-  whole_runs "$tmpfs" tmpfs
 else
+  rmdir "$tmpfs"
+  tmpfs=""
   echo "  tmpfs: none could be mounted here (needs root) and /dev/shm is not one"
 fi
-whole_runs "$work" disk
-(cd "$work/kit" && env QV_DISPLAY=none /usr/bin/time -o "$work/peak" -f %M ./qvdefine </dev/null)
-printf '  peak memory of qvdefine: %d KiB (goal: at most 8 MiB, for any input)\n' "$(cat "$work/peak")"
-
+if [ -n "$tmpfs" ]; then
+  short_runs "$tmpfs"
+  large_runs "$tmpfs" tmpfs
+fi
+large_runs "$work" "$(df --output=fstype "$work" | tail -n 1)"
 echo
-kit="$work/verify-kit"
-"$build/bin/assemble_kit" "$kit" "$build/bin/qvverify" "$build/bin/qvdefine"
-cd "$kit"
-verify=$(median 200 ./qvverify)
-truth=$(median 200 /bin/true)
-printf 'qvverify on the demonstration kit, median of 200 runs: %.2f ms a run, /bin/true %.2f ms: %sx (goal: at most 2x)\n' \
-  "$(awk -v s="$verify" 'BEGIN { print s * 1000 }')" "$(awk -v s="$truth" 'BEGIN { print s * 1000 }')" \
-  "$(ratio "$verify" "$truth")"
+echo "Peak memory of qvdefine (goal: at most 8 MB, the same for any input)"
+printf '  %s\n' "${peaks[@]}"

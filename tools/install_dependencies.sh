@@ -33,8 +33,8 @@ case $purpose in
   clang) needed+=(clang-14) ;;
   # tools/run_windows_tests.sh: MinGW-w64, Wine, GoogleTest's sources and stb for the PNGs.
   windows) needed+=(g++-mingw-w64-x86-64-posix wine wine64 googletest libstb-dev) ;;
-  # tools/benchmark.sh: Google Benchmark and hyperfine.
-  bench) needed+=(libbenchmark-dev hyperfine) ;;
+  # tools/benchmark.sh: Google Benchmark, hyperfine and valgrind (callgrind).
+  bench) needed+=(libbenchmark-dev hyperfine valgrind) ;;
   # tools/check_format.sh.
   format) needed+=(clang-format-14) ;;
   *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]" >&2; exit 2 ;;
