@@ -71,18 +71,67 @@ local function include_section(div)
   return without_empty_paragraphs(blocks)
 end
 
+-- The longest word of each column, in characters: a column narrower than that makes troff
+-- warn ("can't break line") and run the word into the next column.
+local function longest_words(table)
+  local longest = {}
+  for i = 1, #table.colspecs do longest[i] = 0 end
+  local function measure(row)
+    for i, cell in ipairs(row.cells) do
+      for word in pandoc.utils.stringify(cell.contents):gmatch("%S+") do
+        longest[i] = math.max(longest[i], utf8.len(word) or #word)
+      end
+    end
+  end
+  for _, row in ipairs(table.head.rows) do measure(row) end
+  for _, body in ipairs(table.bodies) do
+    for _, row in ipairs(body.body) do measure(row) end
+  end
+  return longest
+end
+
 -- The man writer gives a table's columns their share of 70 characters and adds 3
 -- between columns, which overflows the 80-column terminal's page; the shares are scaled
--- so that columns and gaps fit 65.
+-- so that columns and gaps fit 65, and each column is made at least as wide as its longest
+-- word, the others sharing what is left in their proportions.
 local function fit_table(table)
   local columns = #table.colspecs
-  local scale = (65 - 3 * (columns - 1)) / 70
+  for _, colspec in ipairs(table.colspecs) do
+    if type(colspec[2]) ~= "number" then return nil end  -- widths left to tbl
+  end
+  local longest = longest_words(table)
+  local room = 65 - 3 * (columns - 1)
+  local widths, fixed = {}, {}
+  repeat
+    local free_room, free_share = room, 0
+    for i, colspec in ipairs(table.colspecs) do
+      if fixed[i] then free_room = free_room - longest[i] else free_share = free_share + colspec[2] end
+    end
+    local changed = false
+    for i, colspec in ipairs(table.colspecs) do
+      if not fixed[i] then
+        widths[i] = free_share > 0 and free_room * colspec[2] / free_share or 0
+        if widths[i] < longest[i] then
+          fixed[i], changed = true, true
+        end
+      else
+        widths[i] = longest[i]
+      end
+    end
+  until not changed
   for i, colspec in ipairs(table.colspecs) do
-    local width = colspec[2]
-    if type(width) == "number" then table.colspecs[i] = {colspec[1], width * scale} end
+    table.colspecs[i] = {colspec[1], math.max(widths[i], longest[i]) / 70}
   end
   return table
 end
 
+-- No hyphenation: it would split file names, settings and code words across lines. And
+-- ragged right: without hyphenation, justified lines in a table's narrow columns cannot be
+-- adjusted (troff warns) and the page's other lines get wide gaps.
+local function without_hyphenation(document)
+  table.insert(document.blocks, 1, pandoc.RawBlock("man", ".nh\n.ad l"))
+  return document
+end
+
 -- Sections first, so that the tables they bring are fitted too.
-return {{Div = include_section}, {Table = fit_table}}
+return {{Div = include_section}, {Table = fit_table}, {Pandoc = without_hyphenation}}
