@@ -7,8 +7,9 @@
 namespace qv {
 
 // What an interrupted program undoes before it ends. An interruption is a request from
-// outside to end the program at once: SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C,
-// Ctrl+Break and the closing of the console window on Windows.
+// outside to end the program at once: SIGINT, SIGTERM, SIGHUP and SIGQUIT on POSIX;
+// Ctrl+C, Ctrl+Break, the closing of the console window, logging off and shutting down on
+// Windows.
 //
 // While an instance lives, an interruption first carries out the instance's undo and then
 // ends the program as the interruption demands (on POSIX the signal takes the action it

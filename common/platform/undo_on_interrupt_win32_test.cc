@@ -94,6 +94,20 @@ const Case kCases[] = {
        Sleep(kChildTimeoutMs / 3);
      },
      "closed"},
+    {"logging off",
+     [](int out) {
+       UndoOnInterrupt kept(UndoOnInterrupt::WriteBytes{out, "logged off"});
+       SendControlEvent(CTRL_LOGOFF_EVENT);
+       Sleep(kChildTimeoutMs / 3);
+     },
+     "logged off"},
+    {"shutting down",
+     [](int out) {
+       UndoOnInterrupt kept(UndoOnInterrupt::WriteBytes{out, "shut down"});
+       SendControlEvent(CTRL_SHUTDOWN_EVENT);
+       Sleep(kChildTimeoutMs / 3);
+     },
+     "shut down"},
     {"the handler waits while the view draws",
      [](int out) {
        UndoOnInterrupt leave(UndoOnInterrupt::WriteBytes{out, "left"});

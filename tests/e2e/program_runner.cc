@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,10 @@ namespace {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (dup2(input_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) Die("dup2");
+  if (o.terminal >= 0 && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) Die("terminal");
+  // A signal whose default dumps core must leave no core file in the kit.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   if (o.file_size_limit) {
     const rlimit limit{static_cast<rlim_t>(*o.file_size_limit),
                        static_cast<rlim_t>(*o.file_size_limit)};
@@ -145,6 +150,7 @@ pid_t StartProgram(const std::string& binary, const std::string& dir, const RunO
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_WRONLY);
+    if (o.terminal >= 0) Exec(binary, dir, o, o.terminal, o.terminal, null_fd);
     Exec(binary, dir, o, input_fd, null_fd, null_fd);
   }
   close(input_fd);

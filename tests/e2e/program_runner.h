@@ -20,6 +20,9 @@ struct RunOptions {
   std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes
   std::string input;                    // standard input; empty means /dev/null
   std::vector<std::string> args;        // the arguments after the program's name
+  // A pseudo terminal's program end: when set, standard input and output are it, and it is
+  // the controlling terminal of the program's own session (StartProgram only).
+  int terminal = -1;
 };
 
 // Options with one more environment setting.
