@@ -24,8 +24,10 @@ set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s -Wl,--no-insert-timestamp")
 
-# Tests run under Wine; 64-bit programs need Debian's wine64.
+# Tests run under Wine; 64-bit programs need Debian's wine64. They are started through a
+# script that can run them as another user (tools/run_windows_tests.sh --also-unprivileged).
 find_program(QV_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(QV_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QV_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_CURRENT_LIST_DIR}/../tools/run_under_wine.sh ${QV_WINE})
 endif()

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
+#   tools/run_windows_tests.sh [--also-unprivileged] [CMAKE-ARGUMENT...]
 # Cross-builds the Windows programs and their tests in build-win/ (or $QV_WIN_BUILD_DIR) with
 # MinGW-w64 and runs every test under Wine, in a Wine prefix of its own that is removed at
 # the end. Installs what it needs first. Extra arguments go to CMake's configure step.
 # QV_HOST_TOOLS may name the bin/ of a native build to take the build tools from.
+#
+# --also-unprivileged, when run as root: then everything again as user 65534, in a prefix of
+# that user's own. Root may write what the read-only attribute forbids, which hides faults
+# that an ordinary user meets; the tests of read-only and shared files run only then. The
+# build directory and the sources must be readable by that user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+also_unprivileged=false
+if [ "${1:-}" = --also-unprivileged ]; then
+  also_unprivileged=true
+  shift
+fi
 tools/install_dependencies.sh
 tools/install_dependencies.sh windows
 
@@ -14,55 +25,107 @@ host_args=()
 [ -n "${QV_HOST_TOOLS:-}" ] && host_args=(-DQV_HOST_TOOLS="$(realpath "$QV_HOST_TOOLS")")
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake "${host_args[@]}" "$@"
 cmake --build "$build" -j "$jobs"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-# A prefix of this run's own, made once up front (the first start of Wine makes it, which
-# takes a while), and one server kept running for all the tests, so each start is quick.
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine-XXXXXX")
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The Windows distribution as a learner gets it, made once from stand-ins; each pass below
+# unpacks and verifies it.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qv-windist-XXXXXX")
+chmod 755 "$scratch"
+passes=()  # "USER:PREFIX" of each pass, USER empty for the one running this
 cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  for pass in "${passes[@]}"; do
+    local user=${pass%%:*} prefix=${pass#*:}
+    WINEPREFIX=$prefix setpriv --reuid="${user:-$(id -u)}" --regid="${user:-$(id -g)}" \
+      --clear-groups -- wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+  done
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
-wineserver -p
-wineboot --init >/dev/null 2>&1
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+"${QV_HOST_TOOLS:-$build/host/bin}/distribution_source" stand-ins "$scratch/source"
+tools/make_distribution.sh --target windows "$scratch/source" "$scratch/out"
 
-# On a terminal Wine gives a program a console; the console's key wait is tested on one.
-console_xml=$WINEPREFIX/console_test.xml
-script -qec "wine $build/bin/common_tests.exe --gtest_filter='ConsoleKeyboardTest.*' \
-  --gtest_output=xml:Z:$console_xml" /dev/null </dev/null >/dev/null
-if ! grep -q 'result="completed"' "$console_xml" || grep -q '<failure' "$console_xml"; then
-  cat "$console_xml" >&2
-  echo "run_windows_tests: the key wait on a console failed or did not run" >&2
-  exit 1
-fi
-echo "Key wait on a Wine console: passed"
+# Every test and check as the user whose id is $1 ("" for the one running this), in Wine
+# prefix $2, which belongs to that user.
+run_pass() {
+  local user=$1 prefix=$2 who=${1:+" as user $1"}
+  local as_tester=()
+  [ -n "$user" ] && as_tester=(setpriv --reuid="$user" --regid="$user" --clear-groups --)
+  if [ -n "$user" ] && ! "${as_tester[@]}" test -r "$build/bin/common_tests.exe" -a \
+      -r tools/demo/shapes_small.chr; then
+    echo "run_windows_tests: user $user cannot read $build and the sources" >&2
+    exit 1
+  fi
+  # The prefix is made once up front (the first start of Wine makes it, which takes a
+  # while), and one server kept running for all the tests, so each start is quick. The
+  # tests reach the user through run_under_wine.sh; HOME goes with the prefix, so that Wine
+  # keeps nothing of the user elsewhere.
+  export WINEPREFIX=$prefix QV_WINE_USER=$user
+  [ -n "$user" ] && export HOME=$prefix
+  "${as_tester[@]}" wineserver -p
+  "${as_tester[@]}" wineboot --init >/dev/null 2>&1
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
-# The Windows distribution as a learner gets it: made from stand-ins, unpacked, verified.
-dist=$(mktemp -d "${TMPDIR:-/tmp}/qv-windist-XXXXXX")
-trap 'cleanup; rm -rf "$dist"' EXIT
-"${QV_HOST_TOOLS:-$build/host/bin}/distribution_source" stand-ins "$dist/source"
-tools/make_distribution.sh --target windows "$dist/source" "$dist/out"
-mkdir "$dist/kit"
-(cd "$dist/kit" && tar -xzf "$dist/out/quorva.tar.gz")
-(cd "$dist/kit" && QV_DISPLAY=none wine qvverify.exe </dev/null)
-status=$(dd if="$dist/kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
-shown=$(cd "$dist/kit" && wine attrib qvverify.exe | tr -d '\r')
-if [ "$status" != V ] || [[ ! $shown =~ ^[A-Z\ ]*R ]]; then
-  echo "run_windows_tests: the Windows distribution did not verify (status '$status'; attrib: $shown)" >&2
-  exit 1
-fi
-echo "Windows distribution verified under Wine: status V, $shown"
+  # On a terminal Wine gives a program a console; the console's key wait is tested on one.
+  local console_xml=$prefix/console_test.xml
+  script -qec "${as_tester[*]} wine $build/bin/common_tests.exe \
+    --gtest_filter='ConsoleKeyboardTest.*' --gtest_output=xml:Z:$console_xml" /dev/null \
+    </dev/null >/dev/null
+  if ! grep -q 'result="completed"' "$console_xml" || grep -q '<failure' "$console_xml"; then
+    cat "$console_xml" >&2
+    echo "run_windows_tests: the key wait on a console failed or did not run$who" >&2
+    exit 1
+  fi
+  echo "Key wait on a Wine console$who: passed"
 
-# The same kit again in the terminal view on a Wine console: the view is entered and left,
-# and a key typed on the terminal ends the wait.
-(cd "$dist/kit" && wine attrib -r qvcon.qv_ >/dev/null && printf '\0' | dd of=qvcon.qv_ bs=1 seek=1344 conv=notrunc 2>/dev/null)
-(sleep 3; printf x) | (cd "$dist/kit" && script -qec "wine qvverify.exe" "$dist/terminal.log" >/dev/null)
-status=$(dd if="$dist/kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
-if [ "$status" != V ] || ! grep -q $'\e\[?1049h' "$dist/terminal.log" ||
-    ! grep -q $'\e\[?1049l' "$dist/terminal.log"; then
-  echo "run_windows_tests: the terminal view on a Wine console did not run through (status '$status')" >&2
-  exit 1
+  # The distribution unpacked and verified, by the user who unpacked it.
+  local kit=$scratch/kit$user
+  mkdir "$kit"
+  [ -n "$user" ] && chown "$user:$user" "$kit"
+  (cd "$kit" && "${as_tester[@]}" tar -xzf "$scratch/out/quorva.tar.gz")
+  (cd "$kit" && QV_DISPLAY=none "${as_tester[@]}" wine qvverify.exe </dev/null)
+  local status shown
+  status=$(dd if="$kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
+  shown=$(cd "$kit" && "${as_tester[@]}" wine attrib qvverify.exe | tr -d '\r')
+  if [ "$status" != V ] || [[ ! $shown =~ ^[A-Z\ ]*R ]]; then
+    echo "run_windows_tests: the Windows distribution did not verify$who" \
+      "(status '$status'; attrib: $shown)" >&2
+    exit 1
+  fi
+  echo "Windows distribution verified under Wine$who: status V, $shown"
+
+  # The same kit again in the terminal view on a Wine console: the view is entered and left,
+  # and a key typed on the terminal ends the wait.
+  (cd "$kit" && "${as_tester[@]}" wine attrib -r qvcon.qv_ >/dev/null &&
+    printf '\0' | "${as_tester[@]}" dd of=qvcon.qv_ bs=1 seek=1344 conv=notrunc 2>/dev/null)
+  (sleep 3; printf x) |
+    (cd "$kit" && script -qec "${as_tester[*]} wine qvverify.exe" "$scratch/terminal$user.log" \
+      >/dev/null)
+  status=$(dd if="$kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
+  if [ "$status" != V ] || ! grep -q $'\e\[?1049h' "$scratch/terminal$user.log" ||
+      ! grep -q $'\e\[?1049l' "$scratch/terminal$user.log"; then
+    echo "run_windows_tests: the terminal view on a Wine console did not run through$who" \
+      "(status '$status')" >&2
+    exit 1
+  fi
+  echo "Terminal view on a Wine console$who: entered, left, ended by a key; status V"
+  "${as_tester[@]}" wineserver -k 2>/dev/null || true
+}
+
+# A pass runs in a subshell of its own, so that its settings stay its own.
+new_pass() {
+  local prefix
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine-XXXXXX")
+  [ -n "$1" ] && chown "$1:$1" "$prefix"
+  passes+=("$1:$prefix")
+}
+new_pass ""
+(run_pass "" "${passes[0]#*:}")
+if $also_unprivileged; then
+  if [ "$(id -u)" -eq 0 ]; then
+    new_pass 65534
+    (run_pass 65534 "${passes[1]#*:}")
+  else
+    echo "run_windows_tests: run by an ordinary user already; no second pass"
+  fi
 fi
-echo "Terminal view on a Wine console: entered, left, ended by a key; status V"
