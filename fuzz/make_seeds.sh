@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=fuzz/corpus
-rm -rf "$corpus"
+# picture_import_fuzzer's seeds, small PNG files of every kind, are kept as they are.
+rm -rf "$corpus"/{chrdef_reader_fuzzer,definer_run_fuzzer,definer_differential_fuzzer,distribution_manifest_fuzzer,verification_run_fuzzer}
 mkdir -p "$corpus"/{chrdef_reader_fuzzer,definer_run_fuzzer,definer_differential_fuzzer,distribution_manifest_fuzzer,verification_run_fuzzer}
 
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }

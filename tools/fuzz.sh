@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 targets_all=(chrdef_reader_fuzzer definer_run_fuzzer definer_differential_fuzzer distribution_manifest_fuzzer
-  verification_run_fuzzer)
+  verification_run_fuzzer picture_import_fuzzer)
 mode=campaign
 jobs=1
 work=${QV_FUZZ_WORK:-$HOME/.cache/quorva-fuzz}
@@ -58,6 +58,7 @@ options() {
   local opts=(-max_len="$max_len" -timeout=20 -print_final_stats=1)
   case $1 in
     chrdef_reader_fuzzer|definer_run_fuzzer|definer_differential_fuzzer) opts+=(-dict=fuzz/chrdef.dict) ;;
+    picture_import_fuzzer) opts+=(-dict=fuzz/png.dict) ;;
   esac
   printf '%s\n' "${opts[@]}"
 }

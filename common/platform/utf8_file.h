@@ -10,6 +10,9 @@ namespace qv {
 // Files named by a path held as UTF-8 text (a setting such as QV_SNAPSHOT), anywhere the
 // user points: on Windows the wide-character API is used, so every character counts.
 
+// Opens `path` for reading bytes. Null on failure, with errno set.
+std::FILE* OpenForReading(const std::string& path);
+
 // Opens `path` for writing bytes, emptying it. Null on failure, with errno set.
 std::FILE* OpenForWriting(const std::string& path);
 

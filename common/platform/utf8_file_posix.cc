@@ -6,6 +6,8 @@
 
 namespace qv {
 
+std::FILE* OpenForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
 std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
 
 std::variant<std::monostate, std::string> RenameReplacing(const std::string& from,

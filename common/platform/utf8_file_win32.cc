@@ -8,6 +8,10 @@
 
 namespace qv {
 
+std::FILE* OpenForReading(const std::string& path) {
+  return _wfopen(WideFromUtf8(path).c_str(), L"rb");
+}
+
 std::FILE* OpenForWriting(const std::string& path) {
   return _wfopen(WideFromUtf8(path).c_str(), L"wb");
 }

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "common/screen/terminal_frame.h"
+#include "tools/qvsprites/shape_palette.h"
 #include "tools/qvsprites/sprite_file_reader.h"
 
 namespace qv::sprites {
-
-// A colour on the 0 to 255 scale of picture files.
-using Rgb8 = std::array<std::uint8_t, 3>;
 
 // The sheet's own colours, apart from the palette's.
 inline constexpr Rgb8 kSheetColour{48, 48, 48};     // between and around the shapes

@@ -1,11 +1,14 @@
-// qvsprites: a contact sheet of the shapes in a sprite definition file.
+// qvsprites: a contact sheet or a plain grid of the shapes in a sprite definition file, and
+// shapes read from a picture.
 
 #include <csignal>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "tools/qvsprites/import_run.h"
 #include "tools/qvsprites/sheet_options.h"
 #include "tools/qvsprites/sheet_run.h"
 #include "tools/qvsprites/terminal_facts.h"
@@ -18,6 +21,20 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   const std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "import") {
+    const auto parsed = ParseImportOptions(std::span(args).subspan(1));
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+      std::fprintf(stderr, "qvsprites: import: %s\nTry 'qvsprites import --help'.\n",
+                   error->c_str());
+      return kImportUsageError;
+    }
+    const ImportOptions& options = std::get<ImportOptions>(parsed);
+    if (options.help) {
+      std::fputs(kImportUsage, stdout);
+      return kImportWritten;
+    }
+    return RunImport(options, stderr);
+  }
   const auto parsed = ParseSheetOptions(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
     std::fprintf(stderr, "qvsprites: %s\nTry 'qvsprites --help'.\n", error->c_str());

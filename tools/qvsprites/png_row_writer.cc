@@ -22,11 +22,12 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-bool WriteHeader(png_structp png, png_infop info, std::FILE* file, int width, int height) {
+bool WriteHeader(png_structp png, png_infop info, std::FILE* file, int width, int height,
+                 int colour_type) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   return true;
@@ -46,7 +47,7 @@ bool WriteEnd(png_structp png, png_infop info) {
 
 }  // namespace
 
-PngRowWriter::PngRowWriter(const std::string& path, int width, int height)
+PngRowWriter::PngRowWriter(const std::string& path, int width, int height, Channels channels)
     : path_(path), temporary_(TemporaryPath(path)) {
   file_ = OpenForWriting(temporary_);
   if (!file_) throw std::runtime_error(std::strerror(errno));
@@ -54,7 +55,9 @@ PngRowWriter::PngRowWriter(const std::string& path, int width, int height)
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   png_ = png;
   info_ = info;
-  if (!info || !WriteHeader(png, info, file_, width, height)) {
+  const int colour_type =
+      channels == Channels::kRgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  if (!info || !WriteHeader(png, info, file_, width, height, colour_type)) {
     Close();
     Fail();
   }

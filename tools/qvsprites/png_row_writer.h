@@ -8,7 +8,7 @@
 
 namespace qv::sprites {
 
-// Writes an 8-bit RGB PNG one pixel row at a time, so that a picture of any height never
+// Writes an 8-bit RGB or RGBA PNG one pixel row at a time, so that a picture of any height never
 // has to be held whole (common/platform/png_file.h writes a picture held in memory). The picture is
 // written under TemporaryPath(path) and renamed to `path` when it is finished, so a failed
 // run leaves whatever `path` held before.
@@ -16,15 +16,18 @@ class PngRowWriter {
  public:
   static std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
 
+  enum class Channels { kRgb = 3, kRgba = 4 };
+
   // Creates the temporary file and writes the header of a `width` x `height` picture.
   // Throws std::runtime_error with the cause.
-  PngRowWriter(const std::string& path, int width, int height);
+  PngRowWriter(const std::string& path, int width, int height,
+               Channels channels = Channels::kRgb);
   // A picture that was not finished is removed.
   ~PngRowWriter();
   PngRowWriter(const PngRowWriter&) = delete;
   PngRowWriter& operator=(const PngRowWriter&) = delete;
 
-  // Writes the next row, `width` x 3 bytes. Throws std::runtime_error with the cause.
+  // Writes the next row, `width` x 3 (or 4, with alpha) bytes. Throws std::runtime_error with the cause.
   void WriteRow(std::span<const std::uint8_t> rgb);
   // Ends the picture after its last row, closes the file and gives it its name. Throws
   // std::runtime_error.

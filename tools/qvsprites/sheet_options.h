@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "common/screen/display.h"
+#include "definer/cell_geometry.h"
 
 namespace qv::sprites {
 
@@ -24,15 +25,35 @@ struct SheetOptions {
   int columns = 8;
   int limit = 1000;  // 0: no limit
   ShowOnTerminal terminal = ShowOnTerminal::kAuto;
+  bool grid = false;  // the plain grid instead of the sheet, in sheet_file
   bool help = false;
 };
 
-// The usage text that --help prints.
+// The lowest --first: character numbers are 32-bit floats, whole numbers exact to 7
+// digits.
+inline constexpr int kLowestFirst = -9999999;
+
+// What qvsprites import was asked to do.
+struct ImportOptions {
+  std::string picture;
+  std::string output;
+  ScreenMode mode = ScreenMode::kSixteenColour;
+  Cell cell = kSmallCell;
+  int first = 1;
+  std::int64_t background = -1;  // negative: colour 0 as the mode starts, written as -1
+  bool basic = false;            // BASIC DATA lines instead of the character file
+  bool help = false;
+};
+
+// The usage texts that --help prints.
 extern const char kSheetUsage[];
+extern const char kImportUsage[];
 
 // The options from the arguments after the program's name, or the error text for a
 // usage error.
 std::variant<SheetOptions, std::string> ParseSheetOptions(std::span<const std::string_view> args);
+// The same for the arguments after "import".
+std::variant<ImportOptions, std::string> ParseImportOptions(std::span<const std::string_view> args);
 
 }  // namespace qv::sprites
 

@@ -1,5 +1,6 @@
 #include "tools/qvsprites/sheet_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -7,11 +8,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "common/runtime/run_time_error.h"
-#include "common/screen/vga_palette.h"
 #include "tools/qvsprites/contact_sheet.h"
 #include "tools/qvsprites/png_row_writer.h"
+#include "tools/qvsprites/shape_palette.h"
 #include "tools/qvsprites/sprite_file_reader.h"
 
 namespace qv::sprites {
@@ -62,6 +63,55 @@ std::string Caption(const SheetOptions& options, const Survey& survey, int drawn
   return caption + std::to_string(survey.shapes) + (survey.shapes == 1 ? " shape" : " shapes");
 }
 
+// The plain grid: each shape's cell at scale 1, `columns` to a row, transparent after the
+// last shape. It holds one row of shapes.
+void DrawGrid(const SheetOptions& options, const Survey& survey, const std::vector<Rgb8>& palette,
+              std::string& at) {
+  const Cell& cell = survey.cell;
+  const int columns = std::min(options.columns, survey.shapes);
+  const int rows = (survey.shapes + columns - 1) / columns;
+  at = options.sheet_file;
+  PngRowWriter png(options.sheet_file, columns * cell.width, rows * cell.height,
+                   PngRowWriter::Channels::kRgba);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(columns * cell.width) * 4);
+  std::vector<SpriteShape> band;
+  const auto emit_band = [&] {
+    for (int dy = 1; dy <= cell.height; ++dy) {
+      std::fill(row.begin(), row.end(), 0);
+      for (std::size_t i = 0; i < band.size(); ++i) {
+        const SpriteShape& shape = band[i];
+        const std::uint8_t* pixels =
+            shape.pixels.data() + static_cast<std::size_t>(dy) * shape.width + 1;
+        std::uint8_t* out = row.data() + i * static_cast<std::size_t>(cell.width) * 4;
+        for (int dx = 0; dx < cell.width; ++dx, out += 4) {
+          const Rgb8& colour = palette.at(pixels[dx]);
+          out[0] = colour[0], out[1] = colour[1], out[2] = colour[2], out[3] = 255;
+        }
+      }
+      png.WriteRow(row);
+    }
+    band.clear();
+  };
+  at = options.sprite_file;
+  File file = OpenSpriteFile(options.sprite_file);
+  SpriteFileReader reader(file.get(), options.mode);
+  for (int i = 0; i < survey.shapes; ++i) {
+    band.emplace_back();
+    if (!reader.Next(band.back()) || band.back().width != cell.block_width() ||
+        band.back().height != cell.block_height()) {
+      throw std::runtime_error("the file changed while it was read");
+    }
+    if (static_cast<int>(band.size()) == columns) {
+      at = options.sheet_file;
+      emit_band();
+      at = options.sprite_file;
+    }
+  }
+  at = options.sheet_file;
+  if (!band.empty()) emit_band();
+  png.Finish();
+}
+
 }  // namespace
 
 int RunSheet(const SheetOptions& options, const SheetOutput& output) {
@@ -87,25 +137,29 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
       }
     }
   }
-  Display display(options.mode);
-  if (options.background >= 0) {
-    try {
-      display.SetPaletteColour(0, options.background);
-    } catch (const RunTimeError&) {
-      std::fprintf(output.err,
-                   "qvsprites: --background: %lld is not a colour value (red + 256 * green + "
-                   "65536 * blue, each 0 to 63)\n",
-                   static_cast<long long>(options.background));
-      return kSheetUsageError;
-    }
+  const std::optional<std::vector<Rgb8>> colours = ShapePalette(options.mode, options.background);
+  if (!colours) {
+    std::fprintf(output.err, "qvsprites: %s\n", BackgroundRefusal(options.background).c_str());
+    return kSheetUsageError;
   }
-  std::vector<Rgb8> palette;
-  for (int i = 0; i < display.geometry().colours; ++i) {
-    const Rgb c = display.palette(i);
-    palette.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
-  }
+  const std::vector<Rgb8>& palette = *colours;
 
   std::string at = options.sprite_file;  // what a failure is about
+  if (options.grid) {
+    try {
+      const Survey survey = SurveyFile(options, 0);
+      if (survey.shapes == 0) {
+        std::fprintf(output.err, "qvsprites: %s: the file holds no shapes: no grid to draw\n",
+                     options.sprite_file.c_str());
+        return kSheetFailed;
+      }
+      DrawGrid(options, survey, palette, at);
+    } catch (const std::exception& e) {
+      std::fprintf(output.err, "qvsprites: %s: %s\n", at.c_str(), e.what());
+      return kSheetFailed;
+    }
+    return kSheetDrawn;
+  }
   try {
     const Survey survey = SurveyFile(options, options.limit);
     const int drawn = options.limit == 0 ? survey.shapes : std::min(survey.shapes, options.limit);

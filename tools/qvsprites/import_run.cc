@@ -1,0 +1,162 @@
+#include "tools/qvsprites/import_run.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "tools/qvsprites/picture_import.h"
+#include "tools/qvsprites/picture_reader.h"
+#include "tools/qvsprites/replacing_file.h"
+#include "tools/qvsprites/shape_listing.h"
+#include "tools/qvsprites/sprite_file_reader.h"
+
+namespace qv::sprites {
+namespace {
+
+// A colour as a pixel editor shows it: #RRGGBB, or #RRRRGGGGBBBB for a 16-bit picture.
+std::string Hex(const std::uint16_t* samples, int count, int bit_depth) {
+  std::string text = "#";
+  char digits[8];
+  for (int i = 0; i < count; ++i) {
+    if (bit_depth == 16) {
+      std::snprintf(digits, sizeof digits, "%04X", samples[i]);
+    } else {
+      std::snprintf(digits, sizeof digits, "%02X", samples[i] / 257);
+    }
+    text += digits;
+  }
+  return text;
+}
+
+std::string Describe(const PixelFault& fault, int bit_depth, const std::string& mode) {
+  std::string text = "pixel (" + std::to_string(fault.x) + ", " + std::to_string(fault.y) +
+                     "): " + Hex(fault.rgba.data(), 3, bit_depth);
+  const int alpha = bit_depth == 16 ? fault.rgba[3] : fault.rgba[3] / 257;
+  const int opaque = bit_depth == 16 ? 65535 : 255;
+  if (alpha != opaque) {
+    return text + " with alpha " + std::to_string(alpha) + " of " + std::to_string(opaque) +
+           ", partly transparent";
+  }
+  return text + ", not a colour of mode " + mode;
+}
+
+std::string ColourList(const std::vector<Rgb8>& colours) {
+  std::string text;
+  for (std::size_t n = 0; n < colours.size(); ++n) {
+    const std::uint16_t samples[3] = {static_cast<std::uint16_t>(colours[n][0] * 257),
+                                      static_cast<std::uint16_t>(colours[n][1] * 257),
+                                      static_cast<std::uint16_t>(colours[n][2] * 257)};
+    text += (n == 0 ? "" : ", ") + std::to_string(n) + " " + Hex(samples, 3, 8);
+  }
+  return text;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code absent;
+  return std::filesystem::equivalent(a, b, absent);
+}
+
+}  // namespace
+
+int RunImport(const ImportOptions& options, std::FILE* err) {
+  const char* picture_name = options.picture.c_str();
+  const std::string mode = ModeName(options.mode);
+  std::optional<std::vector<Rgb8>> palette = ShapePalette(options.mode, options.background);
+  if (!palette) {
+    std::fprintf(err, "qvsprites: %s\n", BackgroundRefusal(options.background).c_str());
+    return kImportUsageError;
+  }
+  palette->resize(static_cast<std::size_t>(ShapeColours(options.mode)));
+  const std::vector<Rgb8>& colours = *palette;
+  // A picture could not tell colour 0 from another colour of the same value.
+  for (std::size_t n = 1; n < colours.size(); ++n) {
+    if (options.background >= 0 && colours[n] == colours[0]) {
+      std::fprintf(err,
+                   "qvsprites: --background: %lld is the colour of colour %zu in mode %s; a "
+                   "picture could not tell colour 0 from it\n",
+                   static_cast<long long>(options.background), n, mode.c_str());
+      return kImportUsageError;
+    }
+  }
+  for (const std::string& written :
+       {options.output, ReplacingFile::TemporaryPath(options.output)}) {
+    if (written == options.picture || SameFile(options.picture, written)) {
+      std::fprintf(err,
+                   "qvsprites: writing %s would replace the picture %s; give OUTPUT another "
+                   "name\n",
+                   options.output.c_str(), picture_name);
+      return kImportUsageError;
+    }
+  }
+
+  std::string at = options.picture;  // what a failure is about
+  try {
+    const std::unique_ptr<PictureReader> picture = OpenPicture(options.picture);
+    at = options.output;
+    ReplacingFile output(options.output);
+    ShapeListing listing(
+        options.basic ? ShapeListing::Form::kBasic : ShapeListing::Form::kCharacterFile,
+        options.cell, options.background, [&](std::string_view text) { output.Write(text); });
+    int shapes = 0;
+    at = options.picture;
+    const ImportFaults faults =
+        ImportPicture(*picture, options.cell, options.first, colours,
+                      [&](int number, const std::vector<std::string>& rows) {
+                        at = options.output;
+                        listing.Add(number, rows);
+                        ++shapes;
+                        at = options.picture;
+                      });
+    picture->Finish();
+    const int bit_depth = picture->facts().bit_depth;
+    if (faults.pixel_count > 0) {
+      std::fprintf(err,
+                   "qvsprites: %s: %lld %s neither fully transparent nor opaque in a colour of "
+                   "mode %s (no nearest colour is taken):\n",
+                   picture_name, static_cast<long long>(faults.pixel_count),
+                   faults.pixel_count == 1 ? "pixel is" : "pixels are", mode.c_str());
+      for (const PixelFault& fault : faults.pixels) {
+        std::fprintf(err, "  %s\n", Describe(fault, bit_depth, mode).c_str());
+      }
+      const auto unlisted = faults.pixel_count - static_cast<std::int64_t>(faults.pixels.size());
+      if (unlisted > 0) std::fprintf(err, "  and %lld more\n", static_cast<long long>(unlisted));
+      std::fprintf(err, "qvsprites: the colours of mode %s: %s\n", mode.c_str(),
+                   ColourList(colours).c_str());
+    }
+    if (faults.numbering_position) {
+      const int position = *faults.numbering_position;
+      const int across = picture->facts().width / options.cell.width;
+      const int column = position % across, row = position / across;
+      std::fprintf(err,
+                   "qvsprites: %s: the cell at position %d (column %d, row %d; its top left "
+                   "pixel (%d, %d)) holds a shape but would be character number %lld: %d ends "
+                   "the character file, and a number above it ends the file after its record; "
+                   "give --first a lower number or leave the cell transparent",
+                   picture_name, position, column, row, column * options.cell.width,
+                   row * options.cell.height,
+                   static_cast<long long>(options.first) + position, kEndSentinel);
+      if (faults.numbering_count > 1) {
+        std::fprintf(err, " (%d such cells)", faults.numbering_count);
+      }
+      std::fprintf(err, "\n");
+    }
+    if (faults.any()) return kImportRefused;
+    if (shapes == 0) {
+      std::fprintf(err, "qvsprites: %s: no cell holds a shape (every pixel is fully "
+                        "transparent)\n", picture_name);
+      return kImportRefused;
+    }
+    at = options.output;
+    listing.Finish();
+    output.Commit();
+  } catch (const std::exception& e) {
+    std::fprintf(err, "qvsprites: %s: %s\n", at.c_str(), e.what());
+    return kImportRefused;
+  }
+  return kImportWritten;
+}
+
+}  // namespace qv::sprites

@@ -1,0 +1,50 @@
+#ifndef QV_TOOLS_QVSPRITES_PICTURE_READER_H_
+#define QV_TOOLS_QVSPRITES_PICTURE_READER_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace qv::sprites {
+
+// The largest picture qvsprites reads: each side at most kMaxPictureSide pixels, and at
+// most kMaxPicturePixels in all (4096 x 4096; a picture of 16 x 12 cells holds 87,381 of
+// them, far beyond the character numbers below 99). It bounds the memory a picture that
+// must be decoded whole (an interlaced one) can take.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
+
+// What the picture's header says.
+struct PictureFacts {
+  int width = 0, height = 0;
+  int bit_depth = 8;  // of the picture's samples as stored: 8, or 16 for a 16-bit picture
+  bool interlaced = false;
+};
+
+// A PNG picture, read row by row, top row first: every kind of PNG (palette, grey, grey
+// and alpha, RGB, RGBA; 1 to 16 bits; interlaced or not) comes out as red, green, blue
+// and alpha of 16 bits each, an 8-bit sample v as v * 257 (so 255 is 65535), a picture
+// without alpha fully opaque, and a palette or grey picture's transparent colour (tRNS)
+// fully transparent. Rows are decoded as they are read where the PNG allows it; an
+// interlaced picture is decoded whole when it is opened. Failures (not a PNG, a truncated
+// or corrupt one, one beyond the limits above) throw std::runtime_error with the cause.
+class PictureReader {
+ public:
+  virtual ~PictureReader() = default;
+  virtual const PictureFacts& facts() const = 0;
+  // The next row: width x 4 samples.
+  virtual void ReadRow(std::span<std::uint16_t> rgba) = 0;
+  // After the last row: reads and checks the rest of the file.
+  virtual void Finish() = 0;
+};
+
+// Opens the PNG at `path` (UTF-8) and reads its header.
+std::unique_ptr<PictureReader> OpenPicture(const std::string& path);
+// The same for a file open for reading, which the reader closes.
+std::unique_ptr<PictureReader> ReadPicture(std::FILE* file);
+
+}  // namespace qv::sprites
+
+#endif  // QV_TOOLS_QVSPRITES_PICTURE_READER_H_

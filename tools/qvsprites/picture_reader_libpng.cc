@@ -1,0 +1,206 @@
+// PNG pictures read through libpng, row by row.
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/qvsprites/picture_reader.h"
+
+namespace qv::sprites {
+namespace {
+
+// libpng reports through longjmp; each call below sits alone between its setjmp and the
+// return, so no C++ object is skipped.
+struct ReadState {
+  std::FILE* file = nullptr;
+  std::string error;
+  // Bytes read ahead of libpng, handed to it first.
+  png_byte ahead[25] = {};
+  std::size_t ahead_at = 0, ahead_end = 0;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+  if (state->error.empty()) state->error = std::string("the PNG picture is corrupt (") + message + ")";
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+  const std::size_t ahead = std::min(length, state->ahead_end - state->ahead_at);
+  std::memcpy(data, state->ahead + state->ahead_at, ahead);
+  state->ahead_at += ahead;
+  data += ahead;
+  length -= ahead;
+  if (std::fread(data, 1, length, state->file) == length) return;
+  if (std::ferror(state->file)) {
+    state->error = std::strerror(errno);
+  } else {
+    state->error = "the file ends inside the picture (is it truncated?)";
+  }
+  png_error(png, "read");
+}
+
+// Reads the header and sets the transformations that give 16-bit RGBA.
+bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 0, colour_type = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr,
+               nullptr);
+  facts.width = static_cast<int>(width);
+  facts.height = static_cast<int>(height);
+  facts.bit_depth = bit_depth == 16 ? 16 : 8;
+  facts.interlaced = interlace != PNG_INTERLACE_NONE;
+  png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+  png_set_gray_to_rgb(png);
+  if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+  }
+  png_set_expand_16(png);
+  passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != std::size_t{width} * 8) {
+    png_error(png, "unexpected row layout");
+  }
+  return true;
+}
+
+bool ReadOneRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+bool ReadImage(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+bool ReadEnd(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_end(png, nullptr);
+  return true;
+}
+
+class LibpngPictureReader : public PictureReader {
+ public:
+  explicit LibpngPictureReader(std::FILE* file) {
+    state_.file = file;
+    png_byte signature[8];
+    const std::size_t got = std::fread(signature, 1, sizeof signature, state_.file);
+    if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+      Close();
+      throw std::runtime_error("not a PNG picture");
+    }
+    // The header chunk, read ahead so that a picture beyond the limits is refused before
+    // libpng reads on to its pixels.
+    const std::size_t header = std::fread(state_.ahead, 1, sizeof state_.ahead, state_.file);
+    state_.ahead_end = header;
+    if (header == sizeof state_.ahead && std::memcmp(state_.ahead + 4, "IHDR", 4) == 0) {
+      const auto field = [&](int at) {
+        return std::uint32_t{state_.ahead[at]} << 24 | std::uint32_t{state_.ahead[at + 1]} << 16 |
+               std::uint32_t{state_.ahead[at + 2]} << 8 | std::uint32_t{state_.ahead[at + 3]};
+      };
+      RefuseBeyondLimits(field(8), field(12));
+    }
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnError, OnWarning);
+    info_ = png_ ? png_create_info_struct(png_) : nullptr;
+    if (!info_) {
+      Close();
+      throw std::runtime_error("out of memory");
+    }
+    png_set_read_fn(png_, &state_, ReadBytes);
+    // Ancillary chunks are not needed: bound what one may take.
+    png_set_chunk_malloc_max(png_, 8 * 1024 * 1024);
+    int passes = 1;
+    if (!ReadHeader(png_, info_, facts_, passes)) Fail();
+    row_bytes_ = static_cast<std::size_t>(facts_.width) * 8;
+    if (passes > 1) {
+      // The passes fill rows all over the picture: it is decoded whole, here.
+      whole_.resize(row_bytes_ * static_cast<std::size_t>(facts_.height));
+      std::vector<png_bytep> rows(static_cast<std::size_t>(facts_.height));
+      for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = whole_.data() + y * row_bytes_;
+      if (!ReadImage(png_, rows.data())) Fail();
+    } else {
+      row_.resize(row_bytes_);
+    }
+  }
+
+  ~LibpngPictureReader() override { Close(); }
+
+  const PictureFacts& facts() const override { return facts_; }
+
+  void ReadRow(std::span<std::uint16_t> rgba) override {
+    const png_byte* bytes;
+    if (!whole_.empty()) {
+      bytes = whole_.data() + static_cast<std::size_t>(next_row_) * row_bytes_;
+    } else {
+      if (!ReadOneRow(png_, row_.data())) Fail();
+      bytes = row_.data();
+    }
+    ++next_row_;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      rgba[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    }
+  }
+
+  void Finish() override {
+    if (!ReadEnd(png_)) Fail();
+  }
+
+ private:
+  void RefuseBeyondLimits(std::uint32_t width, std::uint32_t height) {
+    if (width <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+        height <= static_cast<std::uint32_t>(kMaxPictureSide) &&
+        std::int64_t{width} * height <= kMaxPicturePixels) {
+      return;
+    }
+    Close();
+    throw std::runtime_error("the picture is " + std::to_string(width) + " x " +
+                             std::to_string(height) +
+                             " pixels; qvsprites reads pictures of at most " +
+                             std::to_string(kMaxPicturePixels) + " pixels and " +
+                             std::to_string(kMaxPictureSide) + " a side");
+  }
+
+  void Close() {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+    png_ = nullptr;
+    info_ = nullptr;
+    if (state_.file) std::fclose(state_.file);
+    state_.file = nullptr;
+  }
+
+  [[noreturn]] void Fail() {
+    std::string message = state_.error.empty() ? "the picture cannot be read" : state_.error;
+    Close();
+    throw std::runtime_error(message);
+  }
+
+  ReadState state_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  PictureFacts facts_;
+  std::size_t row_bytes_ = 0;
+  std::vector<png_byte> row_, whole_;
+  int next_row_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureReader> ReadPicture(std::FILE* file) {
+  return std::make_unique<LibpngPictureReader>(file);
+}
+
+}  // namespace qv::sprites

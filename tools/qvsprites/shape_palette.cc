@@ -1,0 +1,32 @@
+#include "tools/qvsprites/shape_palette.h"
+
+#include <algorithm>
+
+#include "common/screen/vga_palette.h"
+
+namespace qv::sprites {
+
+std::optional<std::vector<Rgb8>> ShapePalette(ScreenMode mode, std::int64_t background) {
+  std::vector<Rgb> palette = DefaultPalette(mode);
+  if (background >= 0) {
+    const std::uint8_t red = background & 0xFF, green = background >> 8 & 0xFF,
+                       blue = background >> 16 & 0xFF;
+    if (background > 0x3F3F3F || red > 63 || green > 63 || blue > 63) return std::nullopt;
+    palette.at(0) = {red, green, blue};
+  }
+  std::vector<Rgb8> colours;
+  colours.reserve(palette.size());
+  for (const Rgb& c : palette) {
+    colours.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
+  }
+  return colours;
+}
+
+std::string BackgroundRefusal(std::int64_t background) {
+  return "--background: " + std::to_string(background) +
+         " is not a colour value (red + 256 * green + 65536 * blue, each 0 to 63)";
+}
+
+int ShapeColours(ScreenMode mode) { return std::min(GeometryOf(mode).colours, 16); }
+
+}  // namespace qv::sprites
