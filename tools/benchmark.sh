@@ -264,3 +264,30 @@ large_runs "$work" "$(df --output=fstype "$work" | tail -n 1)"
 echo
 echo "Peak memory of qvdefine (goal: at most 8 MB, the same for any input)"
 printf '  %s\n' "${peaks[@]}"
+
+# qvsprites import: a picture of 1,000 small cells (the plain grid of 1,000 varied shapes
+# that qvdefine made, 40 to a row) against /bin/true, and the peak memory of that import and
+# of one of the largest picture it reads (4096 x 4080 pixels, 87,040 cells), which must be
+# the same: the rows are streamed.
+echo
+echo "qvsprites import (goal: 1,000 cells well under a second; memory the same for any picture)"
+cmake --build "$build" -j "$jobs" --target qvsprites >/dev/null
+make_kit "$work/sprites-kit"
+cd "$work/sprites-kit"
+grid_of() {
+  "$build/bin/generate_records" "$1" qvchrdef.tmp varied
+  QV_DISPLAY=none ./qvdefine </dev/null
+  "$build/bin/qvsprites" --grid --columns "$2" qvsprdef.tmp "$3"
+}
+grid_of 1000 40 cells.png
+side_by_side "$small_runs" "rm -f out.chr" "$build/bin/qvsprites import --first -999 cells.png out.chr" \
+  true /bin/true
+row "qvsprites import, 1,000 cells (640 x 300)" ms "< 1000 ms" 1 2
+grid_of 87040 256 large.png
+for picture in "cells.png -999" "large.png -9999999"; do
+  set -- $picture
+  /usr/bin/time -o "$work/peak" -f '%e %M' "$build/bin/qvsprites" import --first "$2" "$1" out.chr
+  read -r seconds kib <"$work/peak"
+  printf '  %-44s %8s s  peak %s KiB\n' "qvsprites import, $1" "$seconds" "$kib"
+done
+cd "$root"
