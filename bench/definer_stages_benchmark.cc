@@ -167,8 +167,7 @@ void Output(benchmark::State& state) {
       state.PauseTiming();
       if (out) out->Close();
       out.reset();
-      if (files->Stat(name)) files->Delete(name);
-      out = files->CreateNewOutput(name);
+      out = files->CreateReplacement(name);
       written = 0;
       state.ResumeTiming();
     }

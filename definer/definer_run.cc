@@ -78,10 +78,9 @@ class DefinerRun {
     at_.step = DefinerStep::kOpenCharacterFile;
     character_file_ = p_.files.OpenInput(kCharacterFileName);
     at_.step = DefinerStep::kCreateSpriteFile;
-    RemoveSpriteFiles();
-    // Told first: a signal between the creation and the telling would leave the file.
-    if (p_.watcher) p_.watcher->MayExist(kSpriteTemporaryName);
-    sprite_file_ = p_.files.CreateNewOutput(kSpriteTemporaryName);
+    // Removed as emptying it would: a failure of this run must not leave the old one.
+    DeleteSpriteFile();
+    sprite_file_ = p_.files.CreateReplacement(kSpriteFileName);
 
     ChrDefReader& reader = reader_.emplace(*character_file_);
     at_.step = DefinerStep::kSizeCode;
@@ -127,19 +126,20 @@ class DefinerRun {
     write_terminator_line(*sprite_file_);
     at_.step = DefinerStep::kClose;
     sprite_file_->Close();
-    p_.files.Rename(kSpriteTemporaryName, kSpriteFileName);
     sprite_file_.reset();
-    if (p_.watcher) p_.watcher->Gone(kSpriteTemporaryName);
     character_file_->Close();
     character_file_.reset();
     p_.console.Present(true);
   }
 
-  // Removes a sprite definition file left by an earlier run (as emptying it would) and the
-  // temporary file of a run that was killed.
-  void RemoveSpriteFiles() {
-    for (std::string_view name : {kSpriteFileName, kSpriteTemporaryName}) {
-      if (p_.files.Stat(name)) p_.files.Delete(name);
+  // Deletes qvsprdef.tmp if there is one. Throws RunTimeError when the system refuses.
+  void DeleteSpriteFile() {
+    if (!p_.files.Stat(kSpriteFileName)) return;
+    try {
+      p_.files.Delete(kSpriteFileName);
+    } catch (const RunTimeError& refused) {
+      // Another run at once in the kit may have removed it since: gone all the same.
+      if (refused.code() != ErrorCode::kFileNotFound) throw;
     }
   }
 
@@ -155,20 +155,14 @@ class DefinerRun {
       if (character_file_) character_file_->Close();
     } catch (const RunTimeError&) {
     }
-    try {
-      if (sprite_file_) sprite_file_->Close();
-    } catch (const RunTimeError&) {
-    }
     character_file_.reset();
+    // An unfinished sprite file is discarded with its temporary name, never put in place.
     sprite_file_.reset();
-    for (std::string_view name : {kSpriteFileName, kSpriteTemporaryName}) {
-      try {
-        if (p_.files.Stat(name)) p_.files.Delete(name);
-      } catch (const RunTimeError& refused) {
-        cleanup += std::string("; ") + refused.what() + " (not deleted)";
-      }
+    try {
+      DeleteSpriteFile();
+    } catch (const RunTimeError& refused) {
+      cleanup += std::string("; ") + refused.what() + " (not deleted)";
     }
-    if (p_.watcher) p_.watcher->Gone(kSpriteTemporaryName);
     p_.console.End();
     std::fprintf(p_.diagnostics, "qvdefine: %s%s\n", cause.c_str(), cleanup.c_str());
     std::fflush(p_.diagnostics);

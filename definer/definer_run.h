@@ -12,25 +12,11 @@ namespace qv {
 
 inline constexpr std::string_view kCharacterFileName = "qvchrdef.tmp";
 inline constexpr std::string_view kSpriteFileName = "qvsprdef.tmp";
-// The sprite definition file is written under this name and renamed into place only when
-// it is complete, so the engine never finds one without its terminator line.
-inline constexpr std::string_view kSpriteTemporaryName = "qvsprdef.new";
-
-// Told when the temporary sprite file may exist (from just before it is created) and when
-// it no longer does, so that an interrupted run can remove it.
-class TemporaryFileWatcher {
- public:
-  virtual ~TemporaryFileWatcher() = default;
-  virtual void MayExist(std::string_view name) = 0;
-  virtual void Gone(std::string_view name) = 0;
-};
-
 // What the definer run touches; main builds the real ones, tests pass doubles.
 struct DefinerPlatform {
   FileSystem& files;
   Console& console;
   std::FILE* diagnostics;  // the real cause of a failure, one line after the error screen
-  TemporaryFileWatcher* watcher = nullptr;
   const RecordStages* stages = nullptr;  // nothing: the program's own
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/marker_file.h"
+#include "common/platform/replacement_file.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
@@ -76,7 +77,12 @@ class DefinerRunTest : public ::testing::Test {
 
   std::string Sprites() const { return files.Get(std::string(kSpriteFileName)).bytes; }
   bool HasSprites() const { return files.Has(std::string(kSpriteFileName)); }
-  bool HasTemporary() const { return files.Has(std::string(kSpriteTemporaryName)); }
+  bool HasTemporary() const {
+    const std::vector<std::string> names = files.Names();
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+      return IsTemporaryNameOf(name, kSpriteFileName);
+    });
+  }
 
   void ExpectErrorScreen() {
     ASSERT_GE(sink.rows.size(), 12u);
@@ -228,13 +234,13 @@ TEST_F(DefinerRunTest, EveryFailureEndsOnTheErrorScreenWithTheRealCause) {
       {"write refused",
        [&](MemoryFileSystem& f) {
          f.Put("qvchrdef.tmp", good);
-         f.Fail(FileOp::kWrite, "qvsprdef.new", ErrorCode::kPermissionDenied, 1);
+         f.Fail(FileOp::kWrite, "qvsprdef.tmp", ErrorCode::kPermissionDenied, 1);
        },
        ScreenMode::kSixteenColour, "70 Permission denied while writing record 2 (character 2)"},
       {"close fails",
        [&](MemoryFileSystem& f) {
          f.Put("qvchrdef.tmp", good);
-         f.Fail(FileOp::kClose, "qvsprdef.new", ErrorCode::kDiskFull);
+         f.Fail(FileOp::kClose, "qvsprdef.tmp", ErrorCode::kDiskFull);
        },
        ScreenMode::kSixteenColour, "61 Disk full while finishing qvsprdef.tmp"},
       {"character file cannot be read",
@@ -256,13 +262,13 @@ TEST_F(DefinerRunTest, EveryFailureEndsOnTheErrorScreenWithTheRealCause) {
       {"new sprite file cannot be renamed",
        [&](MemoryFileSystem& f) {
          f.Put("qvchrdef.tmp", good);
-         f.Fail(FileOp::kRename, "qvsprdef.new", ErrorCode::kPermissionDenied);
+         f.Fail(FileOp::kRename, "qvsprdef.tmp", ErrorCode::kPermissionDenied);
        },
        ScreenMode::kSixteenColour, "70 Permission denied while finishing qvsprdef.tmp"},
       {"sprite file cannot be created",
        [&](MemoryFileSystem& f) {
          f.Put("qvchrdef.tmp", good);
-         f.Fail(FileOp::kCreate, "qvsprdef.new", ErrorCode::kPermissionDenied);
+         f.Fail(FileOp::kCreate, "qvsprdef.tmp", ErrorCode::kPermissionDenied);
        },
        ScreenMode::kSixteenColour, "70 Permission denied while creating qvsprdef.tmp"},
   };
@@ -366,7 +372,7 @@ TEST(DefinerRunOnRealFilesTest, FailuresLeaveOnlyWhatTheSystemKept) {
       {"new sprite file cannot be renamed",
        true,
        FileOp::kRename,
-       "qvsprdef.new",
+       "qvsprdef.tmp",
        "57 Device I/O error while finishing qvsprdef.tmp",
        {"qvchrdef.tmp", "qvcon.qv_"}},
       {"old sprite file not deleted",

@@ -4,12 +4,10 @@
 
 #include "common/program/program_main.h"
 #include "definer/definer_run.h"
-#include "definer/remove_on_interrupt.h"
 
 int main() {
   return qv::RunProgramMain("QVDEFINE", [](qv::Console& console, qv::FileSystem& files) {
-    qv::RemoveOnInterrupt watcher;
-    qv::DefinerPlatform platform{files, console, stderr, &watcher};
+    qv::DefinerPlatform platform{files, console, stderr};
     return qv::RunDefiner(platform);
   });
 }

@@ -1,21 +1,22 @@
 // The whole definer run on an in-memory kit, and what must hold after it whatever the
 // character definition file holds and whatever the kit looks like: the ending's screen and
 // diagnostic, the files it leaves (a well-formed qvsprdef.tmp after a normal end, none after
-// the error screen, never qvsprdef.new, the marker and qvchrdef.tmp untouched), and what the
-// interrupt handler was told.
+// the error screen, never a temporary file of its own, the marker and qvchrdef.tmp
+// untouched).
 //
 // Input: 4 control bytes, then qvchrdef.tmp.
 //   byte 0  bits 0-1: the display mode (3, 11, 12, 13); bits 2-4: the marker (0-4 status
 //           "V", 5 status "v", 6 absent, 7 too short to hold the status byte); bit 5: the
 //           leftover files' names in capitals; bit 6: qvchrdef.tmp named in capitals;
 //           bit 7: the marker read-only.
-//   byte 1  bit 0: an old qvsprdef.tmp; bit 1: a temporary qvsprdef.new of a killed run;
+//   byte 1  bit 0: an old qvsprdef.tmp; bit 1: a temporary file of a killed run;
 //           bit 2: a disk that holds only byte 2 x 64 bytes more than the kit; bit 3: no
 //           qvchrdef.tmp; bits 4-6: 1 to 6, a failing file operation (kFaults[n - 1]),
 //           after byte 3 successful calls.
 //   byte 2  the disk's room, see byte 1.
 //   byte 3  how many calls the failing operation lets pass first.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform/replacement_file.h"
 #include "common/runtime/ascii_case.h"
 #include "common/screen/console.h"
 #include "common/screen/display.h"
@@ -60,11 +62,13 @@ struct Fault {
 const Fault kFaults[] = {
     {FileOp::kOpenInput, kCharacterFileName, ErrorCode::kPermissionDenied},
     {FileOp::kRead, kCharacterFileName, ErrorCode::kDeviceIoError},
-    {FileOp::kCreate, kSpriteTemporaryName, ErrorCode::kPathFileAccessError},
-    {FileOp::kWrite, kSpriteTemporaryName, ErrorCode::kDiskFull},
-    {FileOp::kClose, kSpriteTemporaryName, ErrorCode::kDiskFull},
-    {FileOp::kRename, kSpriteTemporaryName, ErrorCode::kPermissionDenied},
+    {FileOp::kCreate, kSpriteFileName, ErrorCode::kPathFileAccessError},
+    {FileOp::kWrite, kSpriteFileName, ErrorCode::kDiskFull},
+    {FileOp::kClose, kSpriteFileName, ErrorCode::kDiskFull},
+    {FileOp::kRename, kSpriteFileName, ErrorCode::kPermissionDenied},
 };
+
+constexpr std::string_view kKilledRunsTemporary = "qvsprdef.tmp.0123abcd.new";
 
 using Entries = std::map<std::string, MemoryFileSystem::Entry>;
 
@@ -110,27 +114,6 @@ class Diagnostics {
   char* text_ = nullptr;
   std::size_t size_ = 0;
   std::FILE* file_;
-};
-
-// Records what the run tells an interrupt handler about the temporary sprite file, in the
-// order of the file operations, so that the handler could never miss a file it must remove.
-class RecordingWatcher : public TemporaryFileWatcher {
- public:
-  explicit RecordingWatcher(const MemoryFileSystem& files) : files_(files) {}
-  void MayExist(std::string_view name) override {
-    QV_FUZZ_CHECK(name == kSpriteTemporaryName, "the watcher hears of qvsprdef.new", name);
-    if (!told_at) told_at = files_.log().size();
-    may_exist = true;
-  }
-  void Gone(std::string_view name) override {
-    QV_FUZZ_CHECK(name == kSpriteTemporaryName, "the watcher hears of qvsprdef.new", name);
-    may_exist = false;
-  }
-  std::optional<std::size_t> told_at;  // operations logged before the first MayExist
-  bool may_exist = false;
-
- private:
-  const MemoryFileSystem& files_;
 };
 
 enum class End { kNormal, kRefusal, kErrorScreen };
@@ -187,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "1\r\nold\r\n99\r\n");
   if (extras & 2)
     files.Put(
-        upper_leftovers ? UpperAscii(kSpriteTemporaryName) : std::string(kSpriteTemporaryName),
+        upper_leftovers ? UpperAscii(kKilledRunsTemporary) : std::string(kKilledRunsTemporary),
         "1\r\npart");
   if (extras & 4) {
     std::size_t used = 0;
@@ -204,11 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::CapturingSink sink;
   testing::CountingKeyboard keyboard;
   Diagnostics diagnostics;
-  RecordingWatcher watcher(files);
   int status;
   {
     Console console(display, sink, keyboard);
-    DefinerPlatform platform{files, console, diagnostics.get(), &watcher};
+    DefinerPlatform platform{files, console, diagnostics.get()};
     status = RunDefiner(platform);
   }
   QV_FUZZ_CHECK(status == 0, "the run ends with status 0");
@@ -224,15 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       (was == before.end() || Same(was->second, is->second)),
                   "the marker and qvchrdef.tmp are unchanged", name);
   }
-  // The handler is told before qvsprdef.new is created, and that it is gone at the end.
+  // No temporary file of this run stays; a killed run's goes once this run makes its own.
   const std::vector<std::string>& log = files.log();
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    if (LowerAscii(log[i]) == "create " + std::string(kSpriteTemporaryName)) {
-      QV_FUZZ_CHECK(watcher.told_at && *watcher.told_at <= i,
-                    "the watcher is told before qvsprdef.new is created");
-    }
+  const bool created = std::find_if(log.begin(), log.end(), [](const std::string& entry) {
+                         return EqualIgnoringAsciiCase(entry,
+                                                       "create " + std::string(kSpriteFileName));
+                       }) != log.end();
+  for (const auto& [name, entry] : after_run) {
+    if (!IsTemporaryNameOf(name, kSpriteFileName)) continue;
+    QV_FUZZ_CHECK(before.count(name) && !created, "no temporary file remains", name);
   }
-  QV_FUZZ_CHECK(!watcher.may_exist, "the watcher is told that qvsprdef.new is gone");
   // No name appears but the sprite file's.
   for (const auto& [name, entry] : after_run) {
     QV_FUZZ_CHECK(before.count(name) || name == kSpriteFileName, "no other name appears", name);
@@ -249,7 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case End::kNormal: {
       QV_FUZZ_CHECK(verified, "a normal end only after status \"V\"");
       QV_FUZZ_CHECK(files.Has(std::string(kSpriteFileName)), "a normal end leaves qvsprdef.tmp");
-      QV_FUZZ_CHECK(!files.Has(std::string(kSpriteTemporaryName)), "qvsprdef.new never remains");
       const std::string_view sprites = files.Get(std::string(kSpriteFileName)).bytes;
       CheckSpriteFile(sprites, GeometryOf(mode));
       QV_FUZZ_CHECK(diagnostic.empty(), "nothing on standard error after a normal end", diagnostic);
@@ -258,7 +240,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case End::kErrorScreen:
       QV_FUZZ_CHECK(!files.Has(std::string(kSpriteFileName)),
                     "no qvsprdef.tmp after the error screen");
-      QV_FUZZ_CHECK(!files.Has(std::string(kSpriteTemporaryName)), "qvsprdef.new never remains");
       QV_FUZZ_CHECK(diagnostic.rfind("qvdefine: ", 0) == 0 && diagnostic.back() == '\n' &&
                         diagnostic.find('\n') == diagnostic.size() - 1,
                     "the error screen is followed by one line on standard error", diagnostic);

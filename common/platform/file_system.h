@@ -96,9 +96,14 @@ class FileSystem {
   // Opens an existing file for reading. Throws RunTimeError (53 when absent).
   virtual std::unique_ptr<InputFile> OpenInput(std::string_view name) = 0;
 
-  // Creates `name` for writing only when no entry of that name exists (exclusive
-  // creation). Throws RunTimeError, 75 when the name is taken.
-  virtual std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) = 0;
+  // Begins a new file that replaces `name` (common/platform/replacement_file.h): it is
+  // written under a temporary name of its own, created exclusively and locked while this
+  // run writes it, and Close puts it in place of `name` once it is complete and durable,
+  // replacing whatever stands there (a link is replaced, not followed). Temporary files of
+  // `name` that killed runs left are removed first; another live run's are never touched.
+  // A file destroyed before a successful Close is removed, as it is when the program is
+  // interrupted (UndoOnInterrupt). Throws RunTimeError.
+  virtual std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) = 0;
 
   // Opens `name` for access by byte position, reading and writing, or reading only when
   // the file refuses writing. When absent it is created empty if `create`, else 53.
@@ -107,10 +112,6 @@ class FileSystem {
   // Deletes `name` (a symbolic link itself, never its target). Throws RunTimeError, 53
   // when there is no such entry.
   virtual void Delete(std::string_view name) = 0;
-
-  // Gives the entry `from` the name `to`, replacing an entry of that name (a link is
-  // replaced, not followed). Throws RunTimeError.
-  virtual void Rename(std::string_view from, std::string_view to) = 0;
 
   // What the entry matching `name` is, or nothing when there is none. Never throws for
   // an absent name.

@@ -10,6 +10,8 @@
 #include "common/platform/directory_posix.h"
 #include "common/platform/file_system.h"
 #include "common/platform/output_buffer.h"
+#include "common/platform/replacement_file_posix.h"
+#include "common/platform/undo_on_interrupt.h"
 #include "common/runtime/run_time_error.h"
 #include "common/platform/write_all_posix.h"
 
@@ -47,18 +49,6 @@ std::int64_t RequireRegularOpen(int fd, const std::string& entry) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-// Makes what `fd` holds durable. fsync alone leaves it in the drive's cache on macOS.
-int FlushToDisk(int fd) {
-#ifdef F_FULLFSYNC
-  if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
-#endif
-  return fsync(fd);
-}
-
-// A file system that cannot flush this kind of file, or cannot be written at all, has
-// nothing to lose by it.
-bool FlushFailed(int result) { return result != 0 && errno != EINVAL && errno != EROFS; }
-
 class PosixInputFile : public InputFile {
  public:
   PosixInputFile(int fd, std::string name, std::int64_t length)
@@ -91,11 +81,18 @@ class PosixInputFile : public InputFile {
   std::int64_t length_;
 };
 
+// The replacement of `target_`, written under its temporary name `name_`.
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixOutputFile(int dir_fd, int fd, std::string name, std::string target,
+                  std::unique_ptr<UndoOnInterrupt> remove)
+      : dir_fd_(dir_fd),
+        fd_(fd),
+        name_(std::move(name)),
+        target_(std::move(target)),
+        remove_(std::move(remove)) {}
   ~PosixOutputFile() override {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) Discard();
   }
 
   void Write(std::string_view bytes) override {
@@ -105,21 +102,33 @@ class PosixOutputFile : public OutputFile {
 
   void Close() override {
     if (fd_ < 0) return;
-    const int fd = fd_;
     try {
       buffer_.Drain([this](std::string_view out) { WriteOut(out); });
-      // The file is renamed into place by its caller; it must be on the disk first.
-      if (FlushFailed(FlushToDisk(fd))) throw ErrorFromErrno(errno, name_);
+      // Renamed into place only once it is on the disk.
+      if (FlushFailed(FlushToDisk(fd_))) throw ErrorFromErrno(errno, name_);
+      if (const int err = PutTemporaryInPlace(dir_fd_, fd_, name_, target_)) {
+        throw ErrorFromErrno(err, name_ + " -> " + target_);
+      }
     } catch (...) {
-      close(fd);
-      fd_ = -1;
+      Discard();
       throw;
     }
+    // The lock goes with the descriptor, after the rename: until then the file is this
+    // run's.
+    const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) throw ErrorFromErrno(errno, name_);
+    remove_.reset();
+    if (close(fd) != 0 && errno != EINTR) throw ErrorFromErrno(errno, target_);
   }
 
  private:
+  void Discard() {
+    RemoveOwnTemporary(dir_fd_, fd_, name_);
+    close(fd_);
+    fd_ = -1;
+    remove_.reset();
+  }
+
   void WriteOut(std::string_view bytes) {
     if (const int err = WriteAll(fd_, bytes)) throw ErrorFromErrno(err, name_);
     written_ += static_cast<std::int64_t>(bytes.size());
@@ -143,8 +152,11 @@ class PosixOutputFile : public OutputFile {
     written_back_ = written_;
   }
 
+  int dir_fd_;
   int fd_;
   std::string name_;
+  std::string target_;
+  std::unique_ptr<UndoOnInterrupt> remove_;  // removes the temporary file if interrupted
   OutputBuffer buffer_;
   std::int64_t written_ = 0;       // bytes handed to the system
   std::int64_t written_back_ = 0;  // of those, the ones whose write-back has been started
@@ -213,14 +225,18 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<PosixInputFile>(fd, entry, length);
   }
 
-  std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override {
-    // Taken is taken in any case: an entry equal to the name ignoring case is refused too.
-    const std::string entry = dir_.Resolve(name);
-    // An exclusive creation makes a new regular file or nothing, so it cannot block.
-    const int fd = openat(dir_.fd(), entry.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) throw ErrorFromErrno(errno, entry);
-    return std::make_unique<PosixOutputFile>(fd, entry);
+  std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override {
+    // The target in whatever case it stands in the kit.
+    const std::string target = dir_.Resolve(name);
+    std::unique_ptr<UndoOnInterrupt> remove;
+    std::string temporary;
+    // Told first: a signal between the creation and the telling would leave the file.
+    const int fd = CreateLockedTemporary(dir_.fd(), target, temporary, [&](const std::string& n) {
+      remove.reset();
+      remove = std::make_unique<UndoOnInterrupt>(UndoOnInterrupt::RemoveFile{n});
+    });
+    if (fd < 0) throw ErrorFromErrno(errno, temporary.empty() ? target : temporary);
+    return std::make_unique<PosixOutputFile>(dir_.fd(), fd, temporary, target, std::move(remove));
   }
 
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
@@ -247,19 +263,6 @@ class PosixFileSystem : public FileSystem {
     if (dir_.OnEntry(name, entry, [&](const char* n) { return unlinkat(dir_.fd(), n, 0); }) != 0) {
       throw ErrorFromErrno(errno == EISDIR ? EACCES : errno, entry);
     }
-  }
-
-  void Rename(std::string_view from, std::string_view to) override {
-    PosixDirectory::RequirePlainName(from);
-    const std::string target = dir_.Resolve(to);
-    std::string source;
-    if (dir_.OnEntry(from, source, [&](const char* n) {
-          return renameat(dir_.fd(), n, dir_.fd(), target.c_str());
-        }) != 0) {
-      throw ErrorFromErrno(errno, source + " -> " + target);
-    }
-    // The new name must survive a stop of the machine as well as the file's bytes.
-    if (FlushFailed(FlushToDisk(dir_.fd()))) throw ErrorFromErrno(errno, "the kit's directory");
   }
 
   std::optional<FileInfo> Stat(std::string_view name) override {

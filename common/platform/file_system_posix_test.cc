@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,8 +15,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/platform/command_interpreter.h"
 #include "common/platform/file_system.h"
@@ -44,6 +48,16 @@ class PosixFilesTest : public ::testing::Test {
   static unsigned Mode(const std::string& name) {
     struct stat st;
     return lstat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  // The names in the directory that begin with `prefix`, in byte order.
+  static std::vector<std::string> NamesFrom(const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   int ErrorOf(const std::function<void()>& f) {
     try {
@@ -207,7 +221,7 @@ TEST_F(PosixFilesTest, NamesIgnoringCaseFollowEveryChangeOfTheDirectory) {
 // arrive are the same, in the same order, whatever the sizes of the writes.
 TEST_F(PosixFilesTest, AnOutputOfManyMegabytesArrivesWhole) {
   std::string expected;
-  auto out = files_->CreateNewOutput("qvsprdef.new");
+  auto out = files_->CreateReplacement("qvsprdef.tmp");
   for (int i = 0; expected.size() < (20u << 20); ++i) {
     const std::string piece(i % 7 == 0 ? 100'000 + i : 1 + i % 997,
                             static_cast<char>('a' + i % 26));
@@ -215,7 +229,6 @@ TEST_F(PosixFilesTest, AnOutputOfManyMegabytesArrivesWhole) {
     expected += piece;
   }
   out->Close();
-  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
   EXPECT_TRUE(Read("qvsprdef.tmp") == expected);
 }
 
@@ -227,7 +240,7 @@ TEST_F(PosixFilesTest, AfterAFailedWriteNothingMoreIsWrittenAndCloseFails) {
   const std::string seen = testing::InUnprivilegedChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     auto files = NewPosixFileSystem();
-    auto out = files->CreateNewOutput("qvsprdef.new");
+    auto out = files->CreateReplacement("qvsprdef.tmp");
     out->Write(std::string(60000, 'a'));  // buffered
     rlimit limit;
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -238,25 +251,51 @@ TEST_F(PosixFilesTest, AfterAFailedWriteNothingMoreIsWrittenAndCloseFails) {
     limit.rlim_cur = unlimited;
     setrlimit(RLIMIT_FSIZE, &limit);
     said += " " + std::to_string(ErrorOf([&] { out->Write("c"); }));
+    const std::vector<std::string> written = NamesFrom("qvsprdef.tmp.");
+    if (written.size() != 1) return std::string("no temporary file");
+    said += " " + std::to_string(Read(written[0]).size());
     said += " " + std::to_string(ErrorOf([&] { out->Close(); }));
-    return said + " " + std::to_string(Read("qvsprdef.new").size());
+    return said + " " + std::to_string(NamesFrom("qvsprdef").size());
   });
-  EXPECT_EQ(seen, "61 61 61 30000");
+  EXPECT_EQ(seen, "61 61 30000 61 0");
 }
 
-TEST_F(PosixFilesTest, CreateNewRefusesATakenNameAndRenameReplacesALink) {
-  Write("qvsprdef.new", "old");
-  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.new"); }), 75);
-  files_->Delete("qvsprdef.new");
-  auto out = files_->CreateNewOutput("qvsprdef.new");
+// A replacement is written under a name of its own and put in place, over a link, only
+// when complete; what a killed run left is removed, a live run's file never.
+TEST_F(PosixFilesTest, ReplacementPutsOnlyItsOwnCompleteFileInPlace) {
+  Write("precious", "keep");
+  ASSERT_EQ(symlink("precious", "qvsprdef.tmp"), 0);
+  Write("qvsprdef.tmp.0123abcd.new", "killed run");
+  Write("qvsprdef.tmp.4567cdef.new", "live run");
+  const int live = open("qvsprdef.tmp.4567cdef.new", O_RDONLY);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  ASSERT_EQ(symlink("precious", "qvsprdef.tmp.89abcdef.new"), 0);
+  Write("qvsprdef.tmp.notmine.new", "other");
+
+  const std::vector<std::string> kept = {"qvsprdef.tmp.4567cdef.new", "qvsprdef.tmp.89abcdef.new",
+                                         "qvsprdef.tmp.notmine.new"};
+  auto out = files_->CreateReplacement("QVSPRDEF.TMP");
+  std::vector<std::string> own;
+  const std::vector<std::string> names = NamesFrom("qvsprdef.tmp.");
+  std::set_difference(names.begin(), names.end(), kept.begin(), kept.end(),
+                      std::back_inserter(own));
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(own[0].size(), std::string("qvsprdef.tmp.01234567.new").size()) << own[0];
   out->Write("99\r\n");
   out->Close();
-  Write("precious", "keep");
-  symlink("precious", "qvsprdef.tmp");
-  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
   EXPECT_EQ(Read("qvsprdef.tmp"), "99\r\n");
   EXPECT_EQ(Read("precious"), "keep");
-  EXPECT_EQ(ErrorOf([&] { files_->Delete("qvsprdef.new"); }), 53);
+  EXPECT_EQ(NamesFrom("qvsprdef.tmp."), kept);
+  close(live);
+
+  // Unfinished, it is removed and the file it would replace stays as it was.
+  auto unfinished = files_->CreateReplacement("qvsprdef.tmp");
+  unfinished->Write("1\r\n");
+  unfinished.reset();
+  EXPECT_EQ(Read("qvsprdef.tmp"), "99\r\n");
+  // The live run's lock went with its descriptor: its file now counts as left behind.
+  EXPECT_EQ(NamesFrom("qvsprdef.tmp."), std::vector<std::string>(kept.begin() + 1, kept.end()));
 }
 
 // A file that refuses writing is opened for reading only: its byte is read, a write fails

@@ -6,6 +6,8 @@
 
 #include "common/platform/file_system.h"
 #include "common/platform/output_buffer.h"
+#include "common/platform/replacement_file_win32.h"
+#include "common/platform/undo_on_interrupt.h"
 #include "common/runtime/run_time_error.h"
 #include "common/platform/win32_directory.h"
 #include "common/platform/win32_error.h"
@@ -102,10 +104,19 @@ class Win32InputFile : public InputFile {
   std::string name_;
 };
 
+// The replacement of `target_`, written under its temporary name `name_`.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(ScopedHandle handle, std::string name)
-      : handle_(std::move(handle)), name_(std::move(name)) {}
+  Win32OutputFile(ScopedHandle handle, std::wstring directory, std::string name,
+                  std::string target, std::unique_ptr<UndoOnInterrupt> remove)
+      : handle_(std::move(handle)),
+        directory_(std::move(directory)),
+        name_(std::move(name)),
+        target_(std::move(target)),
+        remove_(std::move(remove)) {}
+  ~Win32OutputFile() override {
+    if (handle_.valid()) RemoveOwnTemporary(handle_.get());
+  }
 
   void Write(std::string_view bytes) override {
     if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
@@ -116,15 +127,29 @@ class Win32OutputFile : public OutputFile {
   void Close() override {
     if (!handle_.valid()) return;
     ScopedHandle handle = std::move(handle_);
-    buffer_.Drain([&](std::string_view out) { WriteAll(handle.get(), out, name_, nullptr); });
-    // The file is renamed into place by its caller; it must be on the disk first.
-    if (!FlushFileBuffers(handle.get())) throw WindowsError(GetLastError(), name_);
-    if (!handle.Reset()) throw WindowsError(GetLastError(), name_);
+    try {
+      buffer_.Drain([&](std::string_view out) { WriteAll(handle.get(), out, name_, nullptr); });
+      // Renamed into place only once it is on the disk.
+      if (!FlushFileBuffers(handle.get())) throw WindowsError(GetLastError(), name_);
+      if (const DWORD error = PutTemporaryInPlace(handle.get(), directory_, name_, target_)) {
+        throw WindowsError(error, name_ + " -> " + target_);
+      }
+    } catch (...) {
+      RemoveOwnTemporary(handle.get());
+      remove_.reset();
+      throw;
+    }
+    remove_.reset();
+    // The lock goes with the handle, after the rename: until then the file is this run's.
+    if (!handle.Reset()) throw WindowsError(GetLastError(), target_);
   }
 
  private:
   ScopedHandle handle_;
+  std::wstring directory_;
   std::string name_;
+  std::string target_;
+  std::unique_ptr<UndoOnInterrupt> remove_;  // removes the temporary file if interrupted
   OutputBuffer buffer_;
 };
 
@@ -184,20 +209,27 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<Win32InputFile>(RequirePlainOpen(std::move(handle), entry), entry);
   }
 
-  std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override {
-    const std::string entry(name);
-    const std::wstring path = dir_.Path(name);
-    ScopedHandle handle;
+  std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override {
+    const std::string target(name);
+    dir_.Path(name);  // refuses a name that is no plain file name
+    std::unique_ptr<UndoOnInterrupt> remove;
+    std::string temporary;
     DWORD error = ERROR_SUCCESS;
+    ScopedHandle handle;
     {
       // An interruption is handled on a thread of its own while this one runs on: once it
       // has removed the temporary file it was told of, the file must not come back.
       InterruptLock lock;
-      handle = Open(path, GENERIC_WRITE, CREATE_NEW);
-      if (!handle.valid()) error = GetLastError();
+      handle = CreateLockedTemporary(dir_.prefix(), target, temporary, error,
+                                     [&](const std::string& n) {
+                                       remove.reset();
+                                       remove = std::make_unique<UndoOnInterrupt>(
+                                           UndoOnInterrupt::RemoveFile{n});
+                                     });
     }
-    if (!handle.valid()) throw WindowsError(error, entry);
-    return std::make_unique<Win32OutputFile>(RequirePlainOpen(std::move(handle), entry), entry);
+    if (!handle.valid()) throw WindowsError(error, temporary.empty() ? target : temporary);
+    return std::make_unique<Win32OutputFile>(RequirePlainOpen(std::move(handle), temporary),
+                                             dir_.prefix(), temporary, target, std::move(remove));
   }
 
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
@@ -222,16 +254,6 @@ class Win32FileSystem : public FileSystem {
   void Delete(std::string_view name) override {
     const std::wstring path = dir_.Path(name);
     if (!DeleteFileW(path.c_str())) throw WindowsError(GetLastError(), std::string(name));
-  }
-
-  void Rename(std::string_view from, std::string_view to) override {
-    const std::wstring source = dir_.Path(from);
-    const std::wstring target = dir_.Path(to);
-    // One step, and on the disk before it returns: the old file or the new, never neither.
-    if (!MoveFileExW(source.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      throw WindowsError(GetLastError(), std::string(from) + " -> " + std::string(to));
-    }
   }
 
   std::optional<FileInfo> Stat(std::string_view name) override {

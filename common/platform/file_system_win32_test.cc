@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +25,17 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(WideFromUtf8(path).c_str()); }
+
+// The names in `dir` that begin with "qvsprdef.tmp.", in order.
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(WideFromUtf8(dir))) {
+    const std::string name = Utf8FromWide(entry.path().filename().wstring());
+    if (name.rfind("qvsprdef.tmp.", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class Win32FilesTest : public ::testing::Test {
  protected:
@@ -58,7 +71,7 @@ TEST_F(Win32FilesTest, NamesThatLeadElsewhereOrAreDevicesFailWith64) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { files_->OpenInput(name); }), 64);
-    EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput(name); }), 64);
+    EXPECT_EQ(ErrorOf([&] { files_->CreateReplacement(name); }), 64);
     EXPECT_EQ(ErrorOf([&] { files_->OpenRandom(name, true); }), 64);
   }
   // Names that only look like devices are files.
@@ -152,38 +165,65 @@ TEST_F(Win32FilesTest, PositionsPastFourGigabytes) {
   files_->Delete("far.bin");
 }
 
-TEST_F(Win32FilesTest, ExclusiveCreationAndReplacingRename) {
-  auto out = files_->CreateNewOutput("qvsprdef.new");
-  out->Write("99\r\n");
-  out->Close();
-  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.new"); }), 75);
-  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("QVSPRDEF.NEW"); }), 75);
-  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir_ / "qvsprdef.dir").c_str(), nullptr));
-  EXPECT_EQ(ErrorOf([&] { files_->CreateNewOutput("qvsprdef.dir"); }), 75);
+// A replacement is written under a name of its own and put in place only when complete;
+// what a killed run left is removed, a live run's file never.
+TEST_F(Win32FilesTest, ReplacementPutsOnlyItsOwnCompleteFileInPlace) {
   WriteFile(dir_ / "qvsprdef.tmp", "old");
-  files_->Rename("qvsprdef.new", "qvsprdef.tmp");
+  WriteFile(dir_ / "qvsprdef.tmp.0123abcd.new", "killed run");
+  WriteFile(dir_ / "qvsprdef.tmp.4567cdef.new", "live run");
+  ScopedHandle live(CreateFileW(WideFromUtf8(dir_ / "qvsprdef.tmp.4567cdef.new").c_str(),
+                                GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x7FFFFFFF;
+  ASSERT_TRUE(LockFileEx(live.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at));
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(dir_ / "qvsprdef.tmp.89abcdef.new").c_str(), nullptr));
+  const std::vector<std::string> kept = {"qvsprdef.tmp.4567cdef.new", "qvsprdef.tmp.89abcdef.new"};
+
+  auto out = files_->CreateReplacement("qvsprdef.tmp");
+  std::vector<std::string> own;
+  const std::vector<std::string> names = Temporaries(dir_.path());
+  std::set_difference(names.begin(), names.end(), kept.begin(), kept.end(),
+                      std::back_inserter(own));
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(names.size(), 3u);
+  out->Write("99\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "qvsprdef.tmp"), "old");
+  out->Close();
   EXPECT_EQ(ReadFile(dir_ / "qvsprdef.tmp"), "99\r\n");
-  EXPECT_FALSE(files_->Stat("qvsprdef.new"));
+  EXPECT_EQ(Temporaries(dir_.path()), kept);
+  live.Reset();
+
+  // Unfinished, it is removed and the file it would replace stays as it was; the live run's
+  // lock went with its handle, so its file now counts as left behind.
+  auto unfinished = files_->CreateReplacement("qvsprdef.tmp");
+  unfinished->Write("1\r\n");
+  unfinished.reset();
+  EXPECT_EQ(ReadFile(dir_ / "qvsprdef.tmp"), "99\r\n");
+  EXPECT_EQ(Temporaries(dir_.path()), std::vector<std::string>({"qvsprdef.tmp.89abcdef.new"}));
   files_->Delete("qvsprdef.tmp");
   EXPECT_EQ(ErrorOf([&] { files_->Delete("qvsprdef.tmp"); }), 53);
 }
 
 TEST_F(Win32FilesTest, FileHeldByAnotherProgramIsPermissionDeniedWithTheCause) {
   WriteFile(dir_ / "qvsprdef.tmp", "held");
-  WriteFile(dir_ / "qvsprdef.new", "new");
   ScopedHandle held(CreateFileW(WideFromUtf8(dir_ / "qvsprdef.tmp").c_str(), GENERIC_READ,
                                 FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held.valid());
+  auto out = files_->CreateReplacement("qvsprdef.tmp");
+  out->Write("new");
   try {
-    files_->Rename("qvsprdef.new", "qvsprdef.tmp");
+    out->Close();
     ADD_FAILURE() << "the rename replaced a file another program holds";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.number(), 70);
-    EXPECT_EQ(e.context().rfind("qvsprdef.new -> qvsprdef.tmp: ", 0), 0u) << e.context();
+    EXPECT_NE(e.context().find(".new -> qvsprdef.tmp: "), std::string::npos) << e.context();
   }
+  out.reset();
   EXPECT_EQ(ErrorOf([&] { files_->Delete("qvsprdef.tmp"); }), 70);
   held.Reset();
   EXPECT_EQ(ReadFile(dir_ / "qvsprdef.tmp"), "held");
+  EXPECT_TRUE(Temporaries(dir_.path()).empty());
 }
 
 TEST_F(Win32FilesTest, FilesStayOpenForOthersToReadAndWrite) {

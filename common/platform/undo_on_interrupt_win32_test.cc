@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -120,22 +121,31 @@ const Case kCases[] = {
        Sleep(kChildTimeoutMs / 3);
      },
      "drawn left"},
-    // The definer is told of its temporary file before it creates it. Once the undo has
-    // removed the file, the program's thread must not make it again before the end.
+    // Once the undo has run, the program's thread must not make a temporary file again
+    // before the end.
     {"the file created after the undo",
      [](int out) {
        SetConsoleCtrlHandler(EndSlowly, TRUE);
        auto files = NewWin32FileSystem();
        UndoOnInterrupt told(UndoOnInterrupt::WriteBytes{out, "undone"});
-       UndoOnInterrupt remove(UndoOnInterrupt::RemoveFile{"qvsprdef.new"});
        SendControlEvent(CTRL_BREAK_EVENT);
        AwaitUndo(out, 6);
-       auto file = files->CreateNewOutput("qvsprdef.new");
+       auto file = files->CreateReplacement("qvsprdef.tmp");
        file->Write("half");
-       file->Close();
        Sleep(kChildTimeoutMs / 3);
      },
      "undone"},
+    // A replacement being written is removed when the program is interrupted.
+    {"the file being written",
+     [](int out) {
+       auto files = NewWin32FileSystem();
+       auto file = files->CreateReplacement("qvsprdef.tmp");
+       file->Write("half");
+       UndoOnInterrupt told(UndoOnInterrupt::WriteBytes{out, "written"});
+       SendControlEvent(CTRL_BREAK_EVENT);
+       Sleep(kChildTimeoutMs / 3);
+     },
+     "written"},
     // The view's Leave lets its last undo go while it holds the lock; a handler already
     // waiting for that lock must not keep the undo's removal waiting in turn.
     {"the last undo goes while the handler waits",
@@ -216,7 +226,9 @@ TEST(UndoOnInterruptWin32Test, ControlEventUndoesNewestFirstThenEndsTheProgram) 
     EXPECT_TRUE(end.exit_code == kControlCExit || end.exit_code == 0) << end.exit_code;
     EXPECT_EQ(testing::Exists(kit / "undo.txt") ? testing::ReadFile(kit / "undo.txt") : "(none)",
               c.expected);
-    EXPECT_FALSE(testing::Exists(kit / "qvsprdef.new"));
+    for (const auto& entry : std::filesystem::directory_iterator(WideFromUtf8(kit.path()))) {
+      EXPECT_EQ(entry.path().filename().wstring().rfind(L"qvsprdef", 0), std::wstring::npos);
+    }
   }
 }
 

@@ -33,6 +33,9 @@ class Win32Directory {
   // when there is no such entry. Throws RunTimeError for other failures.
   std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::wstring& path) const;
 
+  // The directory's path in that form, ending in a backslash.
+  const std::wstring& prefix() const { return prefix_; }
+
  private:
   ScopedHandle handle_;
   std::wstring prefix_;  // the directory's path ending in a backslash

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -33,6 +35,22 @@ std::string Record(const std::string& number, const std::string& row, int rows =
 off_t FileSize(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// The temporary sprite files in `dir`.
+std::vector<std::string> Temporaries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("qvsprdef.tmp.", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// The size of the one temporary sprite file in `dir`, or -1.
+off_t TemporarySize(const std::string& dir) {
+  const std::vector<std::string> names = Temporaries(dir);
+  return names.size() == 1 ? FileSize(dir + "/" + names[0]) : -1;
 }
 
 std::size_t Lines(const std::string& text) {
@@ -76,7 +94,7 @@ class DefinerE2eTest : public ::testing::Test {
     ASSERT_GE(rows.size(), kErrorScreen.size());
     for (std::size_t i = 0; i < kErrorScreen.size(); ++i) EXPECT_EQ(rows[i], kErrorScreen[i]);
     EXPECT_FALSE(Exists(kit / "qvsprdef.tmp"));
-    EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+    EXPECT_TRUE(Temporaries(kit.path()).empty());
     EXPECT_EQ(r.err.rfind("qvdefine: " + cause, 0), 0u) << r.err;
   }
 
@@ -94,7 +112,7 @@ TEST_F(DefinerE2eTest, SampleShapesGiveACompleteSpriteFile) {
   const std::string ending = "\r\n0,0,0,0,0,0,0,0,0,0,0,0,0\r\n99\r\n";
   EXPECT_EQ(sprites.substr(sprites.size() - ending.size()), ending);
   EXPECT_EQ(sprites.rfind("1\r\n851985,", 0), 0u);
-  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  EXPECT_TRUE(Temporaries(kit.path()).empty());
   EXPECT_EQ(ReadFile(kit / "qvchrdef.tmp").size(),
             ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_small.chr").size());
   EXPECT_TRUE(Exists(shots / "screen.png"));
@@ -219,22 +237,22 @@ TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
     const pid_t pid = StartProgram(DefinerBinary(), kit.path(), Env("QV_DISPLAY=none"));
     // Wait until this run is writing (it has removed the old file, made its own and
     // written records to it), then stop it.
-    for (int i = 0;
-         i < 10000 && (Exists(kit / "qvsprdef.tmp") || FileSize(kit / "qvsprdef.new") <= 0); ++i) {
+    for (int i = 0; i < 10000 && (Exists(kit / "qvsprdef.tmp") || TemporarySize(kit.path()) <= 0);
+         ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GT(FileSize(kit / "qvsprdef.new"), 0);
+    ASSERT_GT(TemporarySize(kit.path()), 0);
     ASSERT_FALSE(Exists(kit / "qvsprdef.tmp"));
     kill(pid, signal_number);
     const RunResult r = WaitProgram(pid);
     EXPECT_EQ(r.signal, signal_number);
     EXPECT_FALSE(Exists(kit / "qvsprdef.tmp"));
-    EXPECT_EQ(Exists(kit / "qvsprdef.new"), signal_number == SIGKILL);
+    EXPECT_EQ(Temporaries(kit.path()).size(), signal_number == SIGKILL ? 1u : 0u);
   }
   // What a killed run could not remove, the next run does.
   const RunResult r = Define("1\r\n-1\r\n99\r\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  EXPECT_TRUE(Temporaries(kit.path()).empty());
   EXPECT_EQ(Sprites(), "99\r\n");
 }
 
@@ -280,6 +298,67 @@ TEST_F(DefinerE2eTest, RandomBytesEndInACompleteFileOrTheErrorScreen) {
       EXPECT_EQ(Screen().at(0), kErrorScreen[0]);
       EXPECT_EQ(r.err.rfind("qvdefine: ", 0), 0u);
     }
+  }
+}
+
+}  // namespace
+}  // namespace qv::e2e
+
+namespace qv::e2e {
+namespace {
+
+// Two runs at once in one kit (an engine started twice): each puts only its own complete
+// file in place, so both succeed and the sprite file is whole whenever it is there. A
+// second run killed after the first ended leaves no part of one, and its temporary file
+// goes with the next run.
+TEST_F(DefinerE2eTest, TwoRunsAtOnceNeverLeaveAPartialSpriteFile) {
+  std::string file = "1\r\n-1\r\n";
+  const std::string record = Record("5", "0123456789ABCDEF");
+  for (int i = 0; i < 3000; ++i) file += record;
+  file += "99\r\n";
+  WriteFile(kit / "qvchrdef.tmp", file);
+  const RunResult alone = Define();
+  ASSERT_EQ(alone.exit_status, 0) << alone.err;
+  const std::string complete = Sprites();
+  const RunOptions options = Env("QV_DISPLAY=none");
+  // What the engine that started a run finds when the run has ended: the whole file or none.
+  const auto expect_whole_or_none = [&] {
+    std::ifstream in(kit / "qvsprdef.tmp", std::ios::binary);
+    if (!in) return;
+    const std::string found{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(found == complete) << "a sprite file of " << found.size() << " bytes";
+  };
+  std::mt19937 random(12345);
+  for (int pair = 0; pair < 40; ++pair) {
+    SCOPED_TRACE(pair);
+    const auto delay = std::chrono::microseconds(random() % 20000);
+    const bool kill_second = pair % 4 == 3;
+    RunResult first, second;
+    std::thread first_run([&] {
+      first = RunProgram(DefinerBinary(), kit.path(), options);
+      expect_whole_or_none();
+    });
+    std::this_thread::sleep_for(delay);
+    if (kill_second) {
+      const pid_t pid = StartProgram(DefinerBinary(), kit.path(), options);
+      first_run.join();
+      kill(pid, SIGKILL);
+      WaitProgram(pid);
+      expect_whole_or_none();
+      const RunResult next = Define();
+      EXPECT_EQ(next.err, "");
+    } else {
+      second = RunProgram(DefinerBinary(), kit.path(), options);
+      expect_whole_or_none();
+      first_run.join();
+      EXPECT_EQ(second.exit_status, 0);
+      EXPECT_EQ(second.err, "");
+    }
+    EXPECT_EQ(first.exit_status, 0);
+    EXPECT_EQ(first.err, "");
+    ASSERT_TRUE(Exists(kit / "qvsprdef.tmp"));
+    EXPECT_TRUE(Sprites() == complete);
+    EXPECT_TRUE(Temporaries(kit.path()).empty());
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@
 
 namespace qv::e2e {
 namespace {
+
+// Whether a temporary sprite file is in `dir`.
+bool HasTemporary(const std::string& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(WideFromUtf8(dir))) {
+    if (entry.path().filename().wstring().rfind(L"qvsprdef.tmp.", 0) == 0) return true;
+  }
+  return false;
+}
 
 // The manifest's file names, as the Windows verifier has them.
 std::vector<std::string> ManifestNames() {
@@ -196,7 +205,7 @@ TEST_F(WindowsKitTest, SpriteFilesAndSnapshotsAreThoseOfTheNativeProgram) {
     EXPECT_EQ(ReadFile(shots / "screen.txt"), ReadFile(reference + "/screen.txt"));
     EXPECT_TRUE(testing::ReadPngPicture(shots / "screen.png") ==
                 testing::ReadPngPicture(reference + "/screen.png"));
-    EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+    EXPECT_FALSE(HasTemporary(kit.path()));
   }
 }
 
@@ -205,7 +214,7 @@ TEST_F(WindowsKitTest, SpriteFileIsReplacedWhole) {
   WriteFile(kit / "qvsprdef.tmp", "left by the last game");
   EXPECT_EQ(Define("1\r\n-1\r\n99\r\n").exit_status, 0);
   EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "99\r\n");
-  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  EXPECT_FALSE(HasTemporary(kit.path()));
 }
 
 TEST_F(WindowsKitTest, SpriteFileHeldByAnotherProgramIsAClearErrorAndNothingPartial) {
@@ -222,7 +231,7 @@ TEST_F(WindowsKitTest, SpriteFileHeldByAnotherProgramIsAClearErrorAndNothingPart
   EXPECT_EQ(r.err.rfind("qvdefine: 70 Permission denied", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("qvsprdef.tmp"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "the engine still reads this");
-  EXPECT_FALSE(Exists(kit / "qvsprdef.new"));
+  EXPECT_FALSE(HasTemporary(kit.path()));
 }
 
 TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {

@@ -67,13 +67,13 @@ std::string RunWith(const RecordStages* stages, std::string_view input, ScreenMo
   CapturedFile diagnostics;
   {
     Console console(display, sink, keyboard);
-    DefinerPlatform platform{files, console, diagnostics.get(), nullptr, stages};
+    DefinerPlatform platform{files, console, diagnostics.get(), stages};
     RunDefiner(platform);
   }
   std::string seen;
-  for (const char* name : {"qvsprdef.tmp", "qvsprdef.new"}) {
-    seen += name;
-    seen += files.Has(name) ? ":\n" + files.Get(name).bytes + "\n" : " absent\n";
+  for (const std::string& name : files.Names()) {
+    if (name == kMarkerName || name == "qvchrdef.tmp") continue;
+    seen += name + ":\n" + files.Get(name).bytes + "\n";
   }
   seen += "stderr:\n" + diagnostics.Text();
   seen += "key waits " + std::to_string(keyboard.waits) + "\n";

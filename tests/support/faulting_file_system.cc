@@ -48,11 +48,32 @@ class FaultingInput : public FaultingFile<InputFile> {
   void Close() override { inner().Close(); }  // never fails, as the interface promises
 };
 
-class FaultingOutput : public FaultingFile<OutputFile> {
+// A replacement whose Close fails is discarded: nothing is put in place.
+class FaultingReplacement : public OutputFile {
  public:
-  using FaultingFile::FaultingFile;
-  void Write(std::string_view bytes) override { Checked(FileOp::kWrite).Write(bytes); }
-  void Close() override { CloseChecked(); }
+  FaultingReplacement(std::unique_ptr<OutputFile> inner, FaultSwitches& switches,
+                      std::string_view name)
+      : inner_(std::move(inner)), switches_(switches), name_(name) {}
+  void Write(std::string_view bytes) override {
+    switches_.Check(FileOp::kWrite, name_);
+    inner_->Write(bytes);
+  }
+  void Close() override {
+    if (!inner_) return;
+    try {
+      switches_.Check(FileOp::kClose, name_);
+      switches_.Check(FileOp::kRename, name_);
+    } catch (const RunTimeError&) {
+      inner_.reset();
+      throw;
+    }
+    inner_->Close();
+  }
+
+ private:
+  std::unique_ptr<OutputFile> inner_;
+  FaultSwitches& switches_;
+  std::string name_;
 };
 
 class FaultingRandom : public FaultingFile<RandomFile> {
@@ -74,9 +95,9 @@ std::unique_ptr<InputFile> FaultingFileSystem::OpenInput(std::string_view name) 
   return std::make_unique<FaultingInput>(inner_->OpenInput(name), *this, name);
 }
 
-std::unique_ptr<OutputFile> FaultingFileSystem::CreateNewOutput(std::string_view name) {
+std::unique_ptr<OutputFile> FaultingFileSystem::CreateReplacement(std::string_view name) {
   Check(FileOp::kCreate, name);
-  return std::make_unique<FaultingOutput>(inner_->CreateNewOutput(name), *this, name);
+  return std::make_unique<FaultingReplacement>(inner_->CreateReplacement(name), *this, name);
 }
 
 std::unique_ptr<RandomFile> FaultingFileSystem::OpenRandom(std::string_view name, bool create) {
@@ -87,11 +108,6 @@ std::unique_ptr<RandomFile> FaultingFileSystem::OpenRandom(std::string_view name
 void FaultingFileSystem::Delete(std::string_view name) {
   Check(FileOp::kDelete, name);
   inner_->Delete(name);
-}
-
-void FaultingFileSystem::Rename(std::string_view from, std::string_view to) {
-  Check(FileOp::kRename, from);
-  inner_->Rename(from, to);
 }
 
 std::optional<FileInfo> FaultingFileSystem::Stat(std::string_view name) {

@@ -13,16 +13,16 @@ namespace qv::testing {
 // Forwards every call to other file services (the real ones, for a fault test on the real
 // file system), failing an operation on a name whose switch is on. The files it opens are
 // wrapped the same way. An injected failure comes before the forwarded call, so nothing of
-// the operation is done, except that a failing Close still closes the file beneath.
+// the operation is done, except that a failing Close still closes the file beneath (a
+// replacement is discarded then). A replacement's Close also looks up kRename.
 class FaultingFileSystem : public FileSystem, public FaultSwitches {
  public:
   explicit FaultingFileSystem(std::unique_ptr<FileSystem> inner) : inner_(std::move(inner)) {}
 
   std::unique_ptr<InputFile> OpenInput(std::string_view name) override;
-  std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override;
+  std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override;
   void Delete(std::string_view name) override;
-  void Rename(std::string_view from, std::string_view to) override;
   std::optional<FileInfo> Stat(std::string_view name) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/platform/replacement_file.h"
 #include "common/runtime/ascii_case.h"
 
 namespace qv::testing {
@@ -31,24 +32,36 @@ class MemoryInput : public InputFile {
   std::size_t pos_ = 0;
 };
 
-class MemoryOutput : public OutputFile {
+class MemoryReplacement : public OutputFile {
  public:
-  MemoryOutput(MemoryFileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)) {}
+  MemoryReplacement(MemoryFileSystem& fs, std::string temporary, std::string target)
+      : fs_(fs), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  ~MemoryReplacement() override {
+    if (!closed_) fs_.Discard(temporary_);
+  }
   void Write(std::string_view bytes) override {
-    if (closed_) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_);
-    fs_.Check(FileOp::kWrite, name_);
-    fs_.Grow(name_, fs_.Get(name_).bytes.size() + bytes.size());
-    fs_.Mutable(name_).bytes.append(bytes);
+    if (closed_) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, temporary_);
+    fs_.Check(FileOp::kWrite, target_);
+    fs_.Grow(temporary_, fs_.Get(temporary_).bytes.size() + bytes.size());
+    fs_.Mutable(temporary_).bytes.append(bytes);
   }
   void Close() override {
     if (closed_) return;
     closed_ = true;
-    fs_.Check(FileOp::kClose, name_);
+    try {
+      fs_.Check(FileOp::kClose, target_);
+      fs_.Check(FileOp::kRename, target_);
+    } catch (const RunTimeError&) {
+      fs_.Discard(temporary_);
+      throw;
+    }
+    fs_.Replace(temporary_, target_);
   }
 
  private:
   MemoryFileSystem& fs_;
-  std::string name_;
+  std::string temporary_;
+  std::string target_;
   bool closed_ = false;
 };
 
@@ -137,12 +150,31 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenInput(std::string_view name) {
   return std::make_unique<MemoryInput>(*this, entry);
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::CreateNewOutput(std::string_view name) {
-  const std::string entry = Resolve(name);
-  Check(FileOp::kCreate, entry);
-  if (entries_.count(entry)) throw RunTimeError(ErrorCode::kPathFileAccessError, entry);
-  entries_[entry] = Entry{};
-  return std::make_unique<MemoryOutput>(*this, entry);
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateReplacement(std::string_view name) {
+  const std::string target = Resolve(name);
+  Check(FileOp::kCreate, target);
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    const bool stale = IsTemporaryNameOf(it->first, target) && !live_.count(it->first);
+    it = stale ? entries_.erase(it) : std::next(it);
+  }
+  const std::string temporary = TemporaryNameFor(target, ++replacements_);
+  entries_[temporary] = Entry{};
+  live_.insert(temporary);
+  return std::make_unique<MemoryReplacement>(*this, temporary, target);
+}
+
+void MemoryFileSystem::Replace(const std::string& temporary, const std::string& target) {
+  live_.erase(temporary);
+  auto it = entries_.find(temporary);
+  if (it == entries_.end()) throw RunTimeError(ErrorCode::kFileNotFound, temporary);
+  Entry moved = std::move(it->second);
+  entries_.erase(it);
+  entries_[Resolve(target)] = std::move(moved);
+}
+
+void MemoryFileSystem::Discard(const std::string& temporary) {
+  live_.erase(temporary);
+  entries_.erase(temporary);
 }
 
 std::unique_ptr<RandomFile> MemoryFileSystem::OpenRandom(std::string_view name, bool create) {
@@ -161,16 +193,6 @@ void MemoryFileSystem::Delete(std::string_view name) {
   const std::string entry = Resolve(name);
   Check(FileOp::kDelete, entry);
   if (!entries_.erase(entry)) throw RunTimeError(ErrorCode::kFileNotFound, entry);
-}
-
-void MemoryFileSystem::Rename(std::string_view from, std::string_view to) {
-  const std::string source = Resolve(from), target = Resolve(to);
-  Check(FileOp::kRename, source);
-  auto it = entries_.find(source);
-  if (it == entries_.end()) throw RunTimeError(ErrorCode::kFileNotFound, source);
-  Entry moved = std::move(it->second);
-  entries_.erase(it);
-  entries_[target] = std::move(moved);
 }
 
 std::optional<FileInfo> MemoryFileSystem::Stat(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,19 +37,25 @@ class MemoryFileSystem : public FileSystem, public FaultSwitches {
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
 
   std::unique_ptr<InputFile> OpenInput(std::string_view name) override;
-  std::unique_ptr<OutputFile> CreateNewOutput(std::string_view name) override;
+  // The temporary file is TemporaryNameFor(name, n) for the n-th replacement begun; those
+  // of earlier replacements still being written count as live ones, the rest as left by
+  // killed runs. Faults on it are looked up under `name`.
+  std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override;
   void Delete(std::string_view name) override;
-  void Rename(std::string_view from, std::string_view to) override;
   std::optional<FileInfo> Stat(std::string_view name) override;
 
   // Used by the open files.
   void Grow(const std::string& name, std::size_t new_size);
   std::string Resolve(std::string_view name) const;
+  void Replace(const std::string& temporary, const std::string& target);
+  void Discard(const std::string& temporary);
 
  private:
   std::map<std::string, Entry> entries_;
   std::optional<std::size_t> capacity_;
+  std::set<std::string> live_;  // temporary files of replacements being written
+  std::uint64_t replacements_ = 0;
 };
 
 }  // namespace qv::testing
