@@ -25,8 +25,8 @@ optional=("${!optional_use[@]}")
 case $purpose in
   demo) ;;
   # GoogleTest, unzip, the benchmark's bc and time, bwbasic (to run the BASIC example),
-  # pandoc and groff (the man pages).
-  tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base) ;;
+  # pandoc and groff (the man pages), tmux (the main job's test on a terminal).
+  tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base tmux) ;;
   # tools/fuzz.sh: GoogleTest (the build configures the tests too), Clang, libFuzzer, llvm-cov.
   fuzz) needed+=(libgtest-dev clang-14 libclang-rt-14-dev llvm-14) ;;
   # tools/run_clang_tests.sh, beside what the tests need.
