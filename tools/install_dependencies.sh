@@ -19,7 +19,7 @@ skip_install=${QV_SKIP_INSTALL:-0}
 needed=(cmake g++ make libpng-dev zlib1g-dev zip util-linux)
 # What each optional package is for.
 declare -A optional_use=(
-  [console-setup-linux]="the Terminus font for text in snapshots; without it, text cells are drawn as solid blocks"
+  [console-setup-linux]="the Terminus font, the first choice for text in snapshots; without it, GNU Unifont (psf-unifont) is used where it is installed, else text cells are drawn as solid blocks"
 )
 optional=("${!optional_use[@]}")
 case $purpose in
