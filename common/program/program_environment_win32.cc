@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/program/program_environment.h"
+#include "common/platform/win32_console_mode.h"
 #include "common/platform/win32_text.h"
 
 namespace qv {
@@ -31,9 +32,11 @@ std::optional<std::string> Variable(const char* name) {
 }  // namespace
 
 std::variant<ProgramEnvironment, std::string> ReadProgramEnvironment() {
-  DWORD mode;
-  // The console API tells a console from a file or a device such as NUL.
-  const bool out_is_console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  // The console API tells a console from a file or a device such as NUL; a console that
+  // will not process escape sequences (older Windows, the legacy console) gets the plain
+  // view, as a file does.
+  const bool out_is_console =
+      ShowsVirtualTerminal(*NewConsoleModeCalls(GetStdHandle(STD_OUTPUT_HANDLE)));
   return ProgramEnvironmentFrom(
       [](const char* name) -> std::optional<std::string> {
         // A console with virtual-terminal processing shows 24-bit colour; TERM is seldom set.
