@@ -4,15 +4,16 @@
 //
 // FONT is an 8 x 16 PSF1 or PSF2 console font, gzip-compressed or not. Without FONT the
 // source defines blank glyphs and kFontFound = false, and snapshots draw text as solid
-// blocks. The output is written under a temporary name and renamed, so an interrupted or
-// failed run never leaves a source that the build would take as up to date.
+// blocks. The output is written under a temporary name of its own and renamed, so an
+// interrupted or failed run never leaves a source that the build would take as up to date.
 
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "common/platform/replacement_file.h"
 #include "tools/psf_font.h"
 
 int main(int argc, char** argv) {
@@ -33,20 +34,16 @@ int main(int argc, char** argv) {
     font = std::get<qv::Cp437Font>(read);
     origin = path.substr(path.find_last_of('/') + 1);
   }
-  const std::string temporary = output + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << qv::FontSource(font ? &*font : nullptr, origin);
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "font_embed: cannot write %s\n", temporary.c_str());
-      std::remove(temporary.c_str());
-      return 1;
-    }
+  auto begun = qv::NewReplacementFile(output);
+  if (const auto* error = std::get_if<std::string>(&begun)) {
+    std::fprintf(stderr, "font_embed: cannot write %s: %s\n", output.c_str(), error->c_str());
+    return 1;
   }
-  if (std::rename(temporary.c_str(), output.c_str()) != 0) {
-    std::perror(("font_embed: " + output).c_str());
-    std::remove(temporary.c_str());
+  qv::ReplacementFile& file = *std::get<std::unique_ptr<qv::ReplacementFile>>(begun);
+  const std::string source = qv::FontSource(font ? &*font : nullptr, origin);
+  std::fwrite(source.data(), 1, source.size(), file.stream());
+  if (const auto written = file.PutInPlace(); const auto* error = std::get_if<std::string>(&written)) {
+    std::fprintf(stderr, "font_embed: cannot write %s: %s\n", output.c_str(), error->c_str());
     return 1;
   }
   return 0;

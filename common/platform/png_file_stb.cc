@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/platform/png_file.h"
-#include "common/platform/utf8_file.h"
+#include "common/platform/replacement_file.h"
 
 #define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_WRITE_STATIC
@@ -41,15 +41,15 @@ void Append(void* context, void* data, int size) {
 std::variant<std::monostate, std::string> WritePng(const std::string& path,
                                                    const std::vector<std::uint8_t>& rgb, int width,
                                                    int height) {
-  Output out{OpenForWriting(path)};
-  if (!out.file) return std::strerror(errno);
+  auto begun = NewReplacementFile(path);
+  if (auto* cause = std::get_if<std::string>(&begun)) return *cause;
+  ReplacementFile& file = *std::get<std::unique_ptr<ReplacementFile>>(begun);
+  Output out{file.stream()};
   const bool encoded =
       stbi_write_png_to_func(Append, &out, width, height, 3, rgb.data(), width * 3) != 0;
-  const int closed = std::fclose(out.file);
   if (!encoded) return "cannot encode the picture";
   if (out.failed) return std::strerror(out.error);
-  if (closed != 0) return std::strerror(errno);
-  return std::monostate{};
+  return file.PutInPlace();
 }
 
 }  // namespace qv

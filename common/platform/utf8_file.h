@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <string>
-#include <variant>
 
 namespace qv {
 
@@ -12,17 +11,6 @@ namespace qv {
 
 // Opens `path` for reading bytes. Null on failure, with errno set.
 std::FILE* OpenForReading(const std::string& path);
-
-// Opens `path` for writing bytes, emptying it. Null on failure, with errno set.
-std::FILE* OpenForWriting(const std::string& path);
-
-// Gives `from` the name `to`, replacing a file of that name. Returns the cause of a
-// failure instead of nothing.
-std::variant<std::monostate, std::string> RenameReplacing(const std::string& from,
-                                                          const std::string& to);
-
-// Removes `path` if it is there.
-void RemoveFile(const std::string& path);
 
 }  // namespace qv
 

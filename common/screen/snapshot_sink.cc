@@ -9,15 +9,11 @@
 #include "common/screen/code_page_437.h"
 #include "common/screen/display_sink.h"
 #include "common/platform/png_file.h"
-#include "common/platform/utf8_file.h"
+#include "common/platform/replacement_file.h"
 #include "common/screen/vga_palette.h"
 
 namespace qv {
 namespace {
-
-// Files of a snapshot are written whole under this suffix and then renamed, so whoever
-// watches PREFIX.txt or PREFIX.png never sees half of one.
-constexpr char kTemporarySuffix[] = ".tmp";
 
 std::string SnapshotText(const Display& display) {
   const ModeGeometry& g = display.geometry();
@@ -74,16 +70,17 @@ std::vector<std::uint8_t> SnapshotImage(const Display& display) {
   return image;
 }
 
-// Returns the cause of a failure instead of nothing, as WritePng does.
+// Replaces `path` with `text`, as WritePng does with a picture. Returns the cause of a
+// failure instead of nothing.
 std::variant<std::monostate, std::string> WriteText(const std::string& path,
                                                     const std::string& text) {
-  std::FILE* file = OpenForWriting(path);
-  if (!file) return std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int write_errno = errno;
-  if (std::fclose(file) != 0) return std::strerror(errno);
-  if (!written) return std::strerror(write_errno);
-  return std::monostate{};
+  auto begun = NewReplacementFile(path);
+  if (auto* cause = std::get_if<std::string>(&begun)) return *cause;
+  ReplacementFile& file = *std::get<std::unique_ptr<ReplacementFile>>(begun);
+  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+    return std::string(std::strerror(errno));
+  }
+  return file.PutInPlace();
 }
 
 class SnapshotSink : public DisplaySink {
@@ -104,15 +101,12 @@ class SnapshotSink : public DisplaySink {
   }
 
   // A snapshot is a diagnostic aid, not part of the run: a failure is told and passed over.
+  // Each file is written whole under a temporary name and then renamed, so whoever watches
+  // PREFIX.txt or PREFIX.png never sees half of one.
   template <typename WriteFile>
   void Replace(const std::string& path, WriteFile write) {
-    const std::string temporary = path + kTemporarySuffix;
-    std::variant<std::monostate, std::string> written = write(temporary);
-    if (std::holds_alternative<std::monostate>(written)) {
-      written = RenameReplacing(temporary, path);
-      if (std::holds_alternative<std::monostate>(written)) return;
-    }
-    RemoveFile(temporary);
+    const std::variant<std::monostate, std::string> written = write(path);
+    if (std::holds_alternative<std::monostate>(written)) return;
     std::fprintf(stderr, "snapshot: cannot write %s: %s\n", path.c_str(),
                  std::get<std::string>(written).c_str());
   }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -169,6 +173,68 @@ TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnStandardErrorAndPassedOver) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
                 "snapshot: cannot write " + prefix + ".png: No such file or directory\n");
+}
+
+// Links planted where a snapshot once put its temporary files are never written through,
+// and none is made at a dangling one's target.
+TEST_F(SnapshotSinkTest, PlantedLinksAreNeverFollowed) {
+  qv::testing::TempDir outside;
+  const std::filesystem::path precious = std::filesystem::path(outside.path()) / "precious";
+  const std::filesystem::path dangling = std::filesystem::path(outside.path()) / "made";
+  std::ofstream(precious) << "keep";
+  std::filesystem::create_symlink(precious, dir_ / "shot.txt.tmp");
+  std::filesystem::create_symlink(dangling, dir_ / "shot.png.tmp");
+  Display display(ScreenMode::kSixteenColour);
+  display.Print("Hi");
+  NewSnapshotSink(Prefix())->BeforeKeyWait(display);
+  EXPECT_EQ(ReadText(precious.string()), "keep");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dangling)));
+  EXPECT_EQ(ReadText(Prefix() + ".txt").substr(0, 2), "Hi");
+  EXPECT_EQ(ReadPng(Prefix() + ".png").width, 640);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"shot.png", "shot.png.tmp", "shot.txt", "shot.txt.tmp"}));
+}
+
+// A disk that takes too little: each file's own cause is named, the picture's too.
+TEST_F(SnapshotSinkTest, AFailedWriteNamesItsCause) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 2);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Display display(ScreenMode::kSixteenColour);
+    // Noise, so that the picture's bytes fill more than a buffer before the end.
+    std::uint32_t noise = 1;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        display.SetPixel(x, y, static_cast<int>(noise >> 28));
+      }
+    }
+    NewSnapshotSink(Prefix())->BeforeKeyWait(display);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(said, "snapshot: cannot write " + Prefix() + ".txt: File too large\n" +
+                      "snapshot: cannot write " + Prefix() + ".png: File too large\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    ADD_FAILURE() << "left behind: " << entry.path();
+  }
 }
 
 }  // namespace

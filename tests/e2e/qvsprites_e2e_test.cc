@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@
 
 namespace qv::e2e {
 namespace {
+
+// The names in `dir` that begin with `prefix`.
+std::vector<std::string> NamesFrom(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
 
 using sprites::Rgb8;
 using sprites::SheetLayout;
@@ -172,9 +183,8 @@ TEST_F(QvspritesE2eTest, SheetReplacesNothingButItselfAndOnlyWhenDrawn) {
   Define("12");
   const std::string sprites = ReadFile(kit / "qvsprdef.tmp");
   ASSERT_EQ(mkdir((kit / "sub").c_str(), 0755), 0);
-  // The sprite file named as the sheet, directly or as the sheet's temporary file.
-  for (const std::string sheet :
-       {"qvsprdef.tmp", "./qvsprdef.tmp", "qvsprdef", "sub/../qvsprdef"}) {
+  // The sprite file named as the sheet.
+  for (const std::string sheet : {"qvsprdef.tmp", "./qvsprdef.tmp", "sub/../qvsprdef.tmp"}) {
     SCOPED_TRACE(sheet);
     const RunResult r = Sheet({"qvsprdef.tmp", sheet});
     EXPECT_EQ(r.exit_status, 2);
@@ -183,6 +193,10 @@ TEST_F(QvspritesE2eTest, SheetReplacesNothingButItselfAndOnlyWhenDrawn) {
                   " would replace the sprite file qvsprdef.tmp; give the sheet another name\n");
     EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), sprites);
   }
+  // A sheet's temporary file has a name of its own: the sprite file is never it.
+  ASSERT_EQ(Sheet({"qvsprdef.tmp", "qvsprdef"}).exit_status, 0);
+  EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), sprites);
+  EXPECT_GT(ReadPng(kit / "qvsprdef").width, 0);  // a whole picture
   // A sheet that cannot be written whole leaves the one before it as it was.
   WriteFile(kit / "sheet.png", "the sheet before");
   RunOptions full_disk;
@@ -191,12 +205,12 @@ TEST_F(QvspritesE2eTest, SheetReplacesNothingButItselfAndOnlyWhenDrawn) {
   EXPECT_EQ(limited.exit_status, 1);  // a failed write, not a signal
   EXPECT_NE(limited.err.find(std::strerror(EFBIG)), std::string::npos) << limited.err;
   EXPECT_EQ(ReadFile(kit / "sheet.png"), "the sheet before");
-  EXPECT_FALSE(Exists(kit / "sheet.png.tmp"));
+  EXPECT_TRUE(NamesFrom(kit.path(), "sheet.png.").empty());
   ASSERT_EQ(Sheet({"qvsprdef.tmp", "sheet.png"}).exit_status, 0);
   EXPECT_EQ(
       ReadPng(kit / "sheet.png").width,
       SheetLayout(17, 13, 8, 8, 2, 1, std::string("mode 12, small cell, 2 shapes").size()).width);
-  EXPECT_FALSE(Exists(kit / "sheet.png.tmp"));
+  EXPECT_TRUE(NamesFrom(kit.path(), "sheet.png.").empty());
 }
 
 TEST_F(QvspritesE2eTest, TerminalSheetShowsLabelsAndShapesPixelForPixel) {

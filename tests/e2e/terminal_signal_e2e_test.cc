@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -74,8 +75,8 @@ TEST_F(TerminalSignalTest, QuitAtTheDefinersErrorScreenRemovesItsTemporaryFile) 
   shown += testing::ReadAvailable(pty.master, 200, 50);
   EXPECT_TRUE(Echoes(pty.terminal));
   EXPECT_EQ(shown.substr(shown.size() - std::string(kLeaveView).size()), kLeaveView);
-  for (const char* name : {"qvsprdef.tmp", "qvsprdef.new"}) {
-    EXPECT_FALSE(Exists(kit / name)) << name;
+  for (const auto& entry : std::filesystem::directory_iterator(kit.path())) {
+    EXPECT_NE(entry.path().filename().string().rfind("qvsprdef", 0), 0u) << entry.path();
   }
 }
 

@@ -81,15 +81,13 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
       return kImportUsageError;
     }
   }
-  for (const std::string& written :
-       {options.output, ReplacingFile::TemporaryPath(options.output)}) {
-    if (written == options.picture || SameFile(options.picture, written)) {
-      std::fprintf(err,
-                   "qvsprites: writing %s would replace the picture %s; give OUTPUT another "
-                   "name\n",
-                   options.output.c_str(), picture_name);
-      return kImportUsageError;
-    }
+  // Its temporary file is new, so only OUTPUT itself could be the picture.
+  if (options.output == options.picture || SameFile(options.picture, options.output)) {
+    std::fprintf(err,
+                 "qvsprites: writing %s would replace the picture %s; give OUTPUT another "
+                 "name\n",
+                 options.output.c_str(), picture_name);
+    return kImportUsageError;
   }
 
   std::string at = options.picture;  // what a failure is about

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <variant>
 
-#include "common/platform/utf8_file.h"
 
 namespace qv::sprites {
 namespace {
@@ -47,10 +46,11 @@ bool WriteEnd(png_structp png, png_infop info) {
 
 }  // namespace
 
-PngRowWriter::PngRowWriter(const std::string& path, int width, int height, Channels channels)
-    : path_(path), temporary_(TemporaryPath(path)) {
-  file_ = OpenForWriting(temporary_);
-  if (!file_) throw std::runtime_error(std::strerror(errno));
+PngRowWriter::PngRowWriter(const std::string& path, int width, int height, Channels channels) {
+  auto begun = NewReplacementFile(path);
+  if (const auto* cause = std::get_if<std::string>(&begun)) throw std::runtime_error(*cause);
+  replacement_ = std::move(std::get<std::unique_ptr<ReplacementFile>>(begun));
+  file_ = replacement_->stream();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   png_ = png;
@@ -70,9 +70,8 @@ void PngRowWriter::Close() {
   png_infop info = static_cast<png_infop>(info_);
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
   png_ = info_ = nullptr;
-  if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!finished_) RemoveFile(temporary_);
+  if (!finished_) replacement_.reset();  // removes the unfinished picture
 }
 
 void PngRowWriter::WriteRow(std::span<const std::uint8_t> rgb) {
@@ -83,13 +82,10 @@ void PngRowWriter::WriteRow(std::span<const std::uint8_t> rgb) {
 void PngRowWriter::Finish() {
   errno = 0;
   if (!WriteEnd(static_cast<png_structp>(png_), static_cast<png_infop>(info_))) Fail();
-  std::FILE* file = file_;
+  if (std::ferror(file_)) Fail();
   file_ = nullptr;
-  if (std::ferror(file) | (std::fclose(file) != 0)) {
-    throw std::runtime_error(std::strerror(errno));
-  }
-  const auto renamed = RenameReplacing(temporary_, path_);
-  if (const auto* cause = std::get_if<std::string>(&renamed)) throw std::runtime_error(*cause);
+  const auto put = replacement_->PutInPlace();
+  if (const auto* cause = std::get_if<std::string>(&put)) throw std::runtime_error(*cause);
   finished_ = true;
 }
 

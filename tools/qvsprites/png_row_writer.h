@@ -3,19 +3,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 
+#include "common/platform/replacement_file.h"
+
 namespace qv::sprites {
 
-// Writes an 8-bit RGB or RGBA PNG one pixel row at a time, so that a picture of any height never
-// has to be held whole (common/platform/png_file.h writes a picture held in memory). The picture is
-// written under TemporaryPath(path) and renamed to `path` when it is finished, so a failed
-// run leaves whatever `path` held before.
+// Writes an 8-bit RGB or RGBA PNG one pixel row at a time, so that a picture of any height
+// never has to be held whole (common/platform/png_file.h writes a picture held in memory).
+// The picture replaces `path` only when it is finished (common/platform/replacement_file.h),
+// so a failed run leaves whatever `path` held before.
 class PngRowWriter {
  public:
-  static std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
-
   enum class Channels { kRgb = 3, kRgba = 4 };
 
   // Creates the temporary file and writes the header of a `width` x `height` picture.
@@ -37,8 +38,7 @@ class PngRowWriter {
   void Close();
   [[noreturn]] void Fail();
 
-  std::string path_;
-  std::string temporary_;
+  std::unique_ptr<ReplacementFile> replacement_;
   std::FILE* file_ = nullptr;
   void* png_ = nullptr;   // png_structp
   void* info_ = nullptr;  // png_infop

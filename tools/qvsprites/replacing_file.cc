@@ -1,41 +1,34 @@
 #include "tools/qvsprites/replacing_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <variant>
 
-#include "common/platform/utf8_file.h"
-
 namespace qv::sprites {
 
-ReplacingFile::ReplacingFile(const std::string& path)
-    : path_(path), temporary_(TemporaryPath(path)) {
-  file_ = OpenForWriting(temporary_);
-  if (!file_) throw std::runtime_error(std::strerror(errno));
+ReplacingFile::ReplacingFile(const std::string& path) {
+  auto begun = NewReplacementFile(path);
+  if (const auto* cause = std::get_if<std::string>(&begun)) throw std::runtime_error(*cause);
+  file_ = std::move(std::get<std::unique_ptr<ReplacementFile>>(begun));
 }
 
-ReplacingFile::~ReplacingFile() {
-  if (file_) std::fclose(file_);
-  if (!committed_) RemoveFile(temporary_);
-}
+// An uncommitted file is removed by the replacement's own end.
+ReplacingFile::~ReplacingFile() = default;
 
 void ReplacingFile::Write(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+  if (!file_) throw std::runtime_error("already committed");
+  if (std::fwrite(text.data(), 1, text.size(), file_->stream()) != text.size()) {
     throw std::runtime_error(std::strerror(errno));
   }
 }
 
 void ReplacingFile::Commit() {
-  std::FILE* file = file_;
-  file_ = nullptr;
-  errno = 0;
-  if (std::ferror(file) | (std::fclose(file) != 0)) {
-    throw std::runtime_error(errno != 0 ? std::strerror(errno) : "cannot write the file");
-  }
-  const auto renamed = RenameReplacing(temporary_, path_);
-  if (const auto* cause = std::get_if<std::string>(&renamed)) throw std::runtime_error(*cause);
-  committed_ = true;
+  if (!file_) throw std::runtime_error("already committed");
+  const auto put = file_->PutInPlace();
+  file_.reset();
+  if (const auto* cause = std::get_if<std::string>(&put)) throw std::runtime_error(*cause);
 }
 
 }  // namespace qv::sprites

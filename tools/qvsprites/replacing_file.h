@@ -1,18 +1,19 @@
 #ifndef QV_TOOLS_QVSPRITES_REPLACING_FILE_H_
 #define QV_TOOLS_QVSPRITES_REPLACING_FILE_H_
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/platform/replacement_file.h"
+
 namespace qv::sprites {
 
-// A file written under TemporaryPath(path) and renamed to `path` when it is complete, so
-// that a run that fails leaves whatever `path` held before.
+// A text file that replaces `path` only when it is complete (common/platform/
+// replacement_file.h), so that a run that fails leaves whatever `path` held before; its
+// failures are the tool's std::runtime_error.
 class ReplacingFile {
  public:
-  static std::string TemporaryPath(const std::string& path) { return path + ".tmp"; }
-
   // Creates the temporary file. Throws std::runtime_error with the cause.
   explicit ReplacingFile(const std::string& path);
   // A file that was not committed is removed.
@@ -26,9 +27,7 @@ class ReplacingFile {
   void Commit();
 
  private:
-  std::string path_, temporary_;
-  std::FILE* file_ = nullptr;
-  bool committed_ = false;
+  std::unique_ptr<ReplacementFile> file_;
 };
 
 }  // namespace qv::sprites

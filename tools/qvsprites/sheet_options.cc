@@ -53,7 +53,7 @@ to right, then top to bottom: the cell at position k (from 0) is character numbe
 FIRST + k. A cell whose pixels are all fully transparent holds no shape and is left out.
 Every other pixel must be fully transparent (colour 0) or opaque in exactly one of the
 mode's colours; any other pixel is refused, with its place and colour, and nothing is
-written. OUTPUT is written under OUTPUT.tmp and renamed when it is complete.
+written. OUTPUT is written under OUTPUT.XXXXXXXX.new and renamed when it is complete.
 
 Options:
   -m, --mode MODE          the display mode whose colours the picture holds: 11, 12 or

@@ -123,19 +123,15 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
                  "to draw on (see --help)\n");
     return kSheetUsageError;
   }
-  // The sheet, or its temporary file, must not be the sprite file under another name.
-  if (!options.sheet_file.empty()) {
-    for (const std::string& written :
-         {options.sheet_file, PngRowWriter::TemporaryPath(options.sheet_file)}) {
-      std::error_code absent;
-      if (std::filesystem::equivalent(options.sprite_file, written, absent)) {
-        std::fprintf(output.err,
-                     "qvsprites: writing the sheet %s would replace the sprite file %s; give "
-                     "the sheet another name\n",
-                     options.sheet_file.c_str(), options.sprite_file.c_str());
-        return kSheetUsageError;
-      }
-    }
+  // The sheet must not be the sprite file under another name (its temporary file is new).
+  if (std::error_code absent;
+      !options.sheet_file.empty() &&
+      std::filesystem::equivalent(options.sprite_file, options.sheet_file, absent)) {
+    std::fprintf(output.err,
+                 "qvsprites: writing the sheet %s would replace the sprite file %s; give "
+                 "the sheet another name\n",
+                 options.sheet_file.c_str(), options.sprite_file.c_str());
+    return kSheetUsageError;
   }
   const std::optional<std::vector<Rgb8>> colours = ShapePalette(options.mode, options.background);
   if (!colours) {
