@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "tests/support/temp_directory.h"
+#include "common/marker_file.h"
 #include "verifier/distribution_manifest.h"
+#include "verifier/stored_digests.h"
 
 extern char** environ;
 
@@ -49,8 +51,11 @@ std::string WithSize(std::string stored, const std::string& head, const std::str
   return stored;
 }
 
+// The stored manifest and its digest table, as a build of the verifier holds them.
+std::string StoredTables() { return std::string(kStoredManifest) + std::string(kStoredDigests); }
+
 TEST(StampManifestTest, TheManifestIsFoundAnywhereAndStampedInPlace) {
-  const std::string stored(kStoredManifest);
+  const std::string stored = StoredTables();
   // 1 MiB is the reader's chunk: a manifest before it, across it, and at the file's end.
   for (const std::size_t at : {std::size_t{7}, std::size_t{(1 << 20) - 100},
                                std::size_t{(1 << 20) - 3}, std::size_t{(3 << 20)}}) {
@@ -68,9 +73,9 @@ TEST(StampManifestTest, TheManifestIsFoundAnywhereAndStampedInPlace) {
   }
 }
 
-TEST(StampManifestTest, RowsComeFromTheKitAndAnythingAmbiguousIsRefused) {
+TEST(StampManifestTest, RowsAndDigestsComeFromTheKitAndAnythingAmbiguousIsRefused) {
   qv::testing::TempDir dir;
-  const std::string stored(kStoredManifest);
+  const std::string stored = StoredTables();
   Write(dir / "qvverify", "head" + stored + "tail");
   Write(dir / "qvdefine", "d");
   DistributionManifest manifest;
@@ -79,16 +84,28 @@ TEST(StampManifestTest, RowsComeFromTheKitAndAnythingAmbiguousIsRefused) {
   }
   ASSERT_EQ(RunStamp({dir / "qvverify", dir / "qvdefine", dir.path()}), 0);
   const std::string after = Read(dir / "qvverify").substr(4);
+  ASSERT_EQ(after.size(), stored.size() + 4);
+  const std::string table = after.substr(kStoredManifest.size(), kStoredDigests.size());
   DistributionManifest stamped(after);
-  for (auto e = stamped.Next(); e.name != kEndEntryName; e = stamped.Next()) {
+  std::size_t index = 0;
+  for (auto e = stamped.Next(); e.name != kEndEntryName; e = stamped.Next(), ++index) {
     const int want = e.name == "qvverify"   ? static_cast<int>(stored.size()) + 8
                      : e.name == "qvdefine" ? 1
                                             : 5;
     EXPECT_EQ(e.size, want) << e.name;
+    // sha256sum of "d" and of "kkkkk"; none for the verifier and the marker.
+    const std::optional<std::string> digest =
+        e.name == "qvverify" || e.name == kMarkerName ? std::nullopt
+        : e.name == "qvdefine"
+            ? std::optional<std::string>(
+                  "18ac3e7343f016890c510e93f935261169d9e3f565436429830faf0934f4f8e4")
+            : "9c01236c4702a07d498d876f502ebf793fb2bc4eb4b4019c82893f921535f75a";
+    EXPECT_EQ(StoredDigestOf(index, table), digest) << e.name;
   }
 
-  // Two manifests, or none, and the binary is left as it was.
-  for (const std::string& bytes : {stored + stored, std::string("no manifest here")}) {
+  // Two manifests, none, or one without its digest table, and the binary is left as it was.
+  for (const std::string& bytes : {stored + stored, std::string("no manifest here"),
+                                   std::string(kStoredManifest) + "tail"}) {
     Write(dir / "qvverify", bytes);
     EXPECT_NE(RunStamp({dir / "qvverify", dir / "qvdefine"}), 0);
     EXPECT_EQ(Read(dir / "qvverify"), bytes);

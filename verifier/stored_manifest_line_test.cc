@@ -6,6 +6,7 @@
 #include <string>
 
 #include "verifier/distribution_manifest.h"
+#include "verifier/stored_digests.h"
 #include "verifier/stored_manifest_scanner.h"
 
 namespace qv {
@@ -68,6 +69,22 @@ TEST(StoredManifestLineTest, TheScannerFindsThisBuildsManifestOnceWhereverItLies
   wider.insert(30, " ");
   std::istringstream none(wider + stored.substr(0, stored.size() - 2));
   EXPECT_TRUE(FindStoredManifests(none, shape).empty());
+}
+
+TEST(StoredDigestsTest, TheBuildsTableFollowsTheManifestAndHoldsNoDigest) {
+  EXPECT_EQ(kStoredDigests.data(), kStoredManifest.data() + kStoredManifest.size());
+  EXPECT_TRUE(IsDigestTableAt(kStoredDigests, 0, 33));
+  EXPECT_EQ(kStoredDigests.size(), 33 * kDigestLineBytes);
+  for (std::size_t i = 0; i < 34; ++i) EXPECT_EQ(StoredDigestOf(i), std::nullopt) << i;
+
+  const std::string digest(64, 'a');
+  const std::string table = DigestLine(std::nullopt) + "\n" + DigestLine(digest) + "\n";
+  EXPECT_TRUE(IsDigestTableAt(table, 0, 2));
+  EXPECT_EQ(StoredDigestOf(1, table), digest);
+  // Upper-case digits, a short line or a line of another mark are no table.
+  for (const std::string& bad : {std::string(64, 'A'), std::string(63, 'a'), std::string(64, '*')}) {
+    EXPECT_FALSE(IsDigestTableAt(bad + "\n", 0, 1)) << bad;
+  }
 }
 
 }  // namespace
