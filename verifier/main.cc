@@ -1,16 +1,36 @@
-// qvverify: the installation verifier, run in the kit's directory.
+// qvverify: the installation verifier, run in the kit's directory. Without arguments it is
+// the learner's verification; "--audit" (with "--json") is the audit a script reads.
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "common/platform/command_interpreter.h"
+#include "common/platform/sha256.h"
 #include "common/program/program_main.h"
+#include "common/program/screenless_main.h"
+#include "verifier/audit_run.h"
 #include "verifier/verification_run.h"
 
-int main() {
-  return qv::RunProgramMain("QVVERIFY", [](qv::Console& console, qv::FileSystem& files) {
-    auto commands = qv::NewAttribCommand();
-    qv::VerifierPlatform platform{files, *commands, console, stdout, stderr};
+int main(int argc, char** argv) {
+  if (argc <= 1) {
+    return qv::RunProgramMain("QVVERIFY", [](qv::Console& console, qv::FileSystem& files) {
+      auto commands = qv::NewAttribCommand();
+      qv::VerifierPlatform platform{files, *commands, console, stdout, stderr};
+      qv::DistributionManifest manifest;
+      return qv::RunVerification(platform, manifest);
+    });
+  }
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const std::optional<qv::AuditFormat> format = qv::AuditFormatOf(arguments);
+  if (!format) {
+    std::fputs("usage: qvverify [--audit [--json]]\n", stderr);
+    return 2;
+  }
+  return qv::RunScreenlessMain("QVVERIFY", [&](qv::FileSystem& files) {
+    auto sha = qv::NewSha256();
+    qv::AuditPlatform platform{files, *sha, stdout, stderr};
     qv::DistributionManifest manifest;
-    return qv::RunVerification(platform, manifest);
+    return qv::RunAudit(platform, manifest, *format);
   });
 }
