@@ -3,21 +3,29 @@
 # two programs and the marker qvcon.qv_) against the manifest's names, builds the release
 # programs, writes the rows of the kit's real lengths and the programs' own lengths into
 # qvverify, adds a marker that is not verified, and writes OUTPUT_DIR/quorva.zip and
-# OUTPUT_DIR/quorva.tar.gz. The same sources give the same archives, byte for byte.
+# OUTPUT_DIR/quorva.tar.gz, with OUTPUT_DIR/SHA256SUMS of the archives (the form that
+# sha256sum -c reads). The same sources give the same archives, byte for byte.
 #
-#   tools/make_distribution.sh [--target linux|windows] SOURCE_DIR OUTPUT_DIR
+#   tools/make_distribution.sh [--target linux|windows] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR
+#
+# --sign signs SHA256SUMS with the minisign secret key SECRET_KEY into
+# OUTPUT_DIR/SHA256SUMS.minisig. A key with a password makes minisign ask for it, or reads
+# it from the file that $QV_SIGN_PASSWORD_FILE names; it is never an argument.
 #
 # The release build lives in $QV_RELEASE_BUILD_DIR (default build/release). The archives'
 # file times are $SOURCE_DATE_EPOCH, or else the time of the source's last commit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage() { echo "usage: tools/make_distribution.sh [--target linux|windows] SOURCE_DIR OUTPUT_DIR" >&2; exit 2; }
+usage() { echo "usage: tools/make_distribution.sh [--target linux|windows] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR" >&2; exit 2; }
 
 target=linux
+secret_key=
 while [ $# -gt 0 ]; do
   case $1 in
     --target) [ $# -ge 2 ] || usage; target=$2; shift 2 ;;
     --target=*) target=${1#--target=}; shift ;;
+    --sign) [ $# -ge 2 ] || usage; secret_key=$2; shift 2 ;;
+    --sign=*) secret_key=${1#--sign=}; shift ;;
     --) shift; break ;;
     -*) usage ;;
     *) break ;;
@@ -35,6 +43,16 @@ for tool in cmake g++ zip flock; do
   command -v "$tool" >/dev/null ||
     { say "$tool is missing: tools/install_dependencies.sh demo installs what this needs"; exit 2; }
 done
+if [ -n "$secret_key" ]; then
+  command -v minisign >/dev/null ||
+    { say "minisign is missing (Debian's minisign package); --sign needs it"; exit 2; }
+  [ -f "$secret_key" ] && [ -r "$secret_key" ] ||
+    { say "$secret_key is not a readable file; --sign takes a minisign secret key"; exit 2; }
+  if [ -n "${QV_SIGN_PASSWORD_FILE:-}" ] && [ ! -r "$QV_SIGN_PASSWORD_FILE" ]; then
+    say "QV_SIGN_PASSWORD_FILE $QV_SIGN_PASSWORD_FILE is not a readable file"
+    exit 2
+  fi
+fi
 if [ -e "$output_dir" ] && [ ! -d "$output_dir" ]; then
   say "$output_dir is not a directory; OUTPUT_DIR is where the archives go"
   exit 2
@@ -83,7 +101,8 @@ fi
   { say "SOURCE_DATE_EPOCH must be a time from 1980 on, in seconds since 1970"; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-distribution-XXXXXX")
-partial=()  # archives being moved into OUTPUT_DIR
+archives=(quorva.zip quorva.tar.gz)  # what goes into OUTPUT_DIR, and into SHA256SUMS
+partial=()  # files being moved into OUTPUT_DIR
 trap 'rm -rf "$work"; rm -f "${partial[@]}"' EXIT
 kit=$work/kit
 
@@ -117,17 +136,37 @@ unset ZIPOPT ZIP TAR_OPTIONS GZIP
 (cd "$kit" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
   -cf - -- "${names[@]}") | gzip -9 -n >"$work/quorva.tar.gz"
 
+# The sums by base name, as sha256sum -c reads them in the directory of the archives, and
+# their signature, made before anything goes into OUTPUT_DIR so that a refused key leaves
+# it as it was.
+(cd "$work" && sha256sum -- "${archives[@]}") >"$work/SHA256SUMS"
+published=("${archives[@]}" SHA256SUMS)
+if [ -n "$secret_key" ]; then
+  # A fixed trusted comment: the signature is as reproducible as what it signs.
+  sign=(minisign -S -s "$secret_key" -m "$work/SHA256SUMS" -x "$work/SHA256SUMS.minisig"
+        -t "quorva distribution SHA256SUMS, timestamp:$epoch")
+  if [ -n "${QV_SIGN_PASSWORD_FILE:-}" ]; then
+    "${sign[@]}" <"$QV_SIGN_PASSWORD_FILE" >/dev/null
+  else
+    "${sign[@]}" >/dev/null
+  fi || { say "minisign could not sign SHA256SUMS with $secret_key; nothing was written to $output_dir"; exit 1; }
+  published+=(SHA256SUMS.minisig)
+fi
+
 mkdir -p "$output_dir"
-for a in quorva.zip quorva.tar.gz; do
+for a in "${published[@]}"; do
   partial=("$(mktemp "$output_dir/.$a.XXXXXX")")
   cp "$work/$a" "${partial[0]}"
   chmod 0644 "${partial[0]}"
   mv -f "${partial[0]}" "$output_dir/$a"
   partial=()
 done
+# A signature left by an earlier signed run would not match the new sums.
+if [ -z "$secret_key" ]; then rm -f -- "$output_dir/SHA256SUMS.minisig"; fi
 echo "Distribution of ${#names[@]} files in $output_dir:"
-(cd "$output_dir" && sha256sum quorva.zip quorva.tar.gz | while read -r sum file; do
+(cd "$output_dir" && sha256sum -- "${archives[@]}" | while read -r sum file; do
   printf '  %-14s %9d bytes  sha256 %s\n' "$file" "$(stat -c %s "$file")" "$sum"
 done)
 printf '  with %s of %d bytes and %s of %d bytes\n' "${programs[0]}" \
   "$(stat -c %s "$kit/${programs[0]}")" "${programs[1]}" "$(stat -c %s "$kit/${programs[1]}")"
+echo "  SHA256SUMS$([ -n "$secret_key" ] && echo ' and its signature SHA256SUMS.minisig')"
