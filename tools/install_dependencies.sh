@@ -14,19 +14,21 @@ set -euo pipefail
 purpose=${1:-tests}
 skip_install=${QV_SKIP_INSTALL:-0}
 
-# Building the programs and making a distribution: the compiler and CMake, libpng and zlib,
-# zip for the archive, flock and setpriv.
-needed=(cmake g++ make libpng-dev zlib1g-dev zip util-linux)
+# Building the programs and making a distribution: the compiler and CMake, libpng, zlib and
+# nettle (SHA-256), zip for the archive, flock and setpriv.
+needed=(cmake g++ make libpng-dev zlib1g-dev nettle-dev zip util-linux)
 # What each optional package is for.
 declare -A optional_use=(
   [console-setup-linux]="the Terminus font, the first choice for text in snapshots; without it, GNU Unifont (psf-unifont) is used where it is installed, else text cells are drawn as solid blocks"
+  [minisign]="make_distribution.sh --sign, which signs SHA256SUMS; the tests check the signature with it"
 )
 optional=("${!optional_use[@]}")
 case $purpose in
   demo) ;;
   # GoogleTest, unzip, the benchmark's bc and time, bwbasic (to run the BASIC example),
-  # pandoc and groff (the man pages), tmux (the main job's test on a terminal).
-  tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base tmux) ;;
+  # pandoc and groff (the man pages), tmux (the main job's test on a terminal), minisign
+  # (the signed sums).
+  tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base tmux minisign) ;;
   # tools/fuzz.sh: GoogleTest (the build configures the tests too), Clang, libFuzzer, llvm-cov.
   fuzz) needed+=(libgtest-dev clang-14 libclang-rt-14-dev llvm-14) ;;
   # tools/run_clang_tests.sh, beside what the tests need.

@@ -94,6 +94,25 @@ run_pass() {
   fi
   echo "Windows distribution verified under Wine$who: status V, $shown"
 
+  # Its audit: the digests stamped by the native tools (nettle) are what Windows' own SHA-256
+  # (CNG) finds, file by file; a changed byte of the same length is different content.
+  local audit
+  audit=$(cd "$kit" && "${as_tester[@]}" wine qvverify.exe --audit </dev/null) ||
+    { echo "run_windows_tests: the audit of the Windows distribution failed$who:"$'\n'"$audit" >&2; exit 1; }
+  if [ "$(grep -c ': ok$' <<<"$audit")" -ne 31 ] ||
+      [ "$(grep -c ': ok (by length alone)$' <<<"$audit")" -ne 2 ]; then
+    echo "run_windows_tests: the audit did not find every file ok$who:"$'\n'"$audit" >&2
+    exit 1
+  fi
+  (cd "$kit" && "${as_tester[@]}" wine attrib -r game1.bas >/dev/null &&
+    printf 'X' | "${as_tester[@]}" dd of=game1.bas bs=1 seek=3 conv=notrunc 2>/dev/null)
+  if audit=$(cd "$kit" && "${as_tester[@]}" wine qvverify.exe --audit </dev/null) ||
+      ! grep -q '^game1.bas: different content: expected sha256 [0-9a-f]\{64\}, found ' <<<"$audit"; then
+    echo "run_windows_tests: the audit did not find game1.bas changed$who:"$'\n'"$audit" >&2
+    exit 1
+  fi
+  echo "Windows distribution audited under Wine$who: 33 files ok, then a changed byte found"
+
   # The same kit again in the terminal view on a Wine console: the view is entered and left,
   # and a key typed on the terminal ends the wait.
   (cd "$kit" && "${as_tester[@]}" wine attrib -r qvcon.qv_ >/dev/null &&

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "common/program/screenless_main.h"
 
@@ -7,6 +11,8 @@ namespace qv {
 int RunScreenlessMain(std::string_view program, const std::function<int(FileSystem& files)>& run) {
   // Failures come back as errors, never as a dialog box waiting for somebody.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // The same bytes as on other systems: no line end becomes CR LF on the way out.
+  for (std::FILE* stream : {stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
   return RunScreenlessWith(program, NewWin32FileSystem, run);
 }
 

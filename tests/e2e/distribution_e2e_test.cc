@@ -96,7 +96,7 @@ class DistributionE2eTest : public ::testing::Test {
 TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
   TempDir out;
   MakeInto(out);
-  EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"SHA256SUMS", "quorva.tar.gz", "quorva.zip"}));
 
   // The listings give the modes and order as stored: manifest order, owner-writable,
   // programs executable.
@@ -194,7 +194,7 @@ TEST_F(DistributionE2eTest, DirectoriesNamedLikeOptionsAreTakenAsDirectories) {
   }
   const RunResult r = MakeWith({"--", "-source", "-out"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"SHA256SUMS", "quorva.tar.gz", "quorva.zip"}));
 }
 
 // Archives made inside the source directory would be files too many there for every later
@@ -238,7 +238,7 @@ TEST_F(DistributionE2eTest, AnOutputDirectoryInTheSourceDirectoryIsRefusedBefore
   ASSERT_EQ(unlink((dir / "source/self").c_str()), 0);
   const RunResult r = MakeWith({"source", "source2"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(NamesIn(dir / "source2"), (std::vector<std::string>{"quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(dir / "source2"), (std::vector<std::string>{"SHA256SUMS", "quorva.tar.gz", "quorva.zip"}));
 }
 
 TEST_F(DistributionE2eTest, AChangedFileFailsTheRunAndIsNamed) {

@@ -268,5 +268,39 @@ TEST_F(WindowsKitTest, PlainOutputKeepsItsLineEndsAndTheFatalReportEndsWithStatu
   EXPECT_NE(Status(), 'n');
 }
 
+// The audit on Windows: the kit of the build carries no digests, so each file is checked by
+// its length, and nothing is changed (no read-only mark, no marker write).
+TEST_F(WindowsKitTest, TheAuditTellsEachFileAndChangesNothing) {
+  RunOptions options;
+  options.args = {"--audit"};
+  const std::string marker = ReadFile(kit / "qvcon.qv_");
+  RunResult r = RunProgram(VerifierBinary(), kit.path(), options);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  std::string want;
+  for (const auto& name : ManifestNames()) want += name + ": ok (by length alone)\n";
+  EXPECT_EQ(r.out, want);
+  for (const auto& name : ManifestNames()) EXPECT_FALSE(ReadOnly(kit / name)) << name;
+
+  WriteFile(kit / "game2.bas", ReadFile(kit / "game2.bas") + "x");
+  ASSERT_TRUE(DeleteFileW(WideFromUtf8(kit / "game9.bas").c_str()));
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(kit / "game9.bas").c_str(), nullptr));
+  ASSERT_TRUE(DeleteFileW(WideFromUtf8(kit / "readme.txt").c_str()));
+  options.args = {"--audit", "--json"};
+  r = RunProgram(VerifierBinary(), kit.path(), options);
+  EXPECT_EQ(r.exit_status, 1) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\"sound\": false, \"files\": [\n")) << r.out;
+  for (const std::string& entry : {
+           std::string("{\"name\": \"game2.bas\", \"status\": \"wrong length\", "
+                       "\"expected_length\": 10254, \"length\": 10255, "
+                       "\"expected_sha256\": null, \"sha256\": null}"),
+           std::string("{\"name\": \"game9.bas\", \"status\": \"not a regular file\""),
+           std::string("{\"name\": \"readme.txt\", \"status\": \"missing\""),
+           std::string("{\"name\": \"qvverify.exe\", \"status\": \"ok\""),
+       }) {
+    EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
+  }
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), marker);
+}
+
 }  // namespace
 }  // namespace qv::e2e
