@@ -291,3 +291,22 @@ for picture in "cells.png -999" "large.png -9999999"; do
   printf '  %-44s %8s s  peak %s KiB\n' "qvsprites import, $1" "$seconds" "$kib"
 done
 cd "$root"
+
+# qvverify --audit on the demonstration kit (33 files, about 1.7 MB), its digests stamped as a
+# distribution's are, against sha256sum over the same files; and the audit's peak memory.
+echo
+echo "qvverify --audit against sha256sum over the same files (goal: at most 3x; memory flat)"
+audit_kit=$work/audit-kit
+"$build/bin/assemble_kit" "$audit_kit" "$release/bin/qvverify" "$release/bin/qvdefine"
+"$release/bin/stamp_manifest" "$audit_kit/qvverify" "$audit_kit/qvdefine" "$audit_kit"
+cd "$audit_kit"
+if ! ./qvverify --audit >/dev/null; then
+  echo "benchmark: the audit found the kit in $audit_kit not sound" >&2
+  exit 1
+fi
+mapfile -t audit_files < <(ls)
+side_by_side "$small_runs" true "./qvverify --audit" true "/usr/bin/sha256sum ${audit_files[*]}"
+row "qvverify --audit, $(du -sb . | cut -f1) bytes in ${#audit_files[@]} files" ms "<= 3x" 1 2
+/usr/bin/time -o "$work/peak" -f %M ./qvverify --audit >/dev/null
+printf '  %-44s peak %s KiB\n' "qvverify --audit" "$(cat "$work/peak")"
+cd "$root"
