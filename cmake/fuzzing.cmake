@@ -1,6 +1,7 @@
 # -DQV_FUZZ=ON: the libFuzzer targets in fuzz/, with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Every library is built with the fuzzer's coverage
-# instrumentation so that the targets see which paths of the programs an input takes.
+# UndefinedBehaviorSanitizer. Every target of ours is built with the fuzzer's coverage
+# instrumentation (on qv_build_flags) so that the targets see which paths of the programs an
+# input takes.
 # Needs Clang, e.g. CC=clang-14 CXX=clang++-14.
 option(QV_FUZZ "Build the libFuzzer targets in fuzz/ (Clang only)" OFF)
 # With QV_FUZZ: also record source-based coverage, for llvm-cov reports of a corpus.
@@ -10,11 +11,11 @@ if(QV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "QV_FUZZ needs Clang (CC=clang-14 CXX=clang++-14), not ${CMAKE_CXX_COMPILER_ID}")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-    -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  target_compile_options(qv_build_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(qv_build_flags INTERFACE -fsanitize=address,undefined)
   if(QV_FUZZ_COVERAGE)
-    add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
-    add_link_options(-fprofile-instr-generate)
+    target_compile_options(qv_build_flags INTERFACE -fprofile-instr-generate -fcoverage-mapping)
+    target_link_options(qv_build_flags INTERFACE -fprofile-instr-generate)
   endif()
 endif()

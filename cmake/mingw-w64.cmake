@@ -15,14 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Self-contained programs: the C++ runtime, winpthreads and libgcc linked in, no DLLs to ship.
-# Unused code dropped and no symbols kept: with the longer names "qvverify.exe" and
-# "qvdefine.exe" the manifest's size field holds six digits, so a program file must stay
-# below 1,000,000 bytes (the static runtime alone is more than that with symbols).
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
-# No link time in the PE header, so that the same source gives the same bytes.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections -s -Wl,--no-insert-timestamp")
+# The programs' own flags for Windows (the static runtime, the size limit, no link time) are
+# on qv_build_flags, in cmake/build_flags.cmake.
 
 # Tests run under Wine; 64-bit programs need Debian's wine64. They are started through a
 # script that can run them as another user (tools/run_windows_tests.sh --also-unprivileged).

@@ -2,7 +2,8 @@
 # optimised, no debug information, stripped when linked, and self-contained apart from the C
 # library. The same source gives the same bytes in any directory, for any user: no build
 # paths, times, host names or build ids reach the binaries. No step after the link may change
-# a byte, since the verifier carries the programs' exact lengths.
+# a byte, since the verifier carries the programs' exact lengths. Its flags go on
+# qv_build_flags (cmake/build_flags.cmake, included first).
 option(QV_RELEASE "Build the programs as they ship" OFF)
 
 # Static archives without times, owners or modes, so that the libraries built on the way are
@@ -16,12 +17,12 @@ endforeach()
 if(QV_RELEASE)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
   # The longer prefix is named last: GCC takes the last map that matches, Clang the longest.
-  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-                      -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  target_compile_options(qv_build_flags INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+                         -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
   # -s strips at the link itself; the C++ and GCC runtimes are linked in.
-  add_link_options(-s -static-libstdc++ -static-libgcc)
-  if(NOT WIN32 AND NOT APPLE)
-    add_link_options(LINKER:--build-id=none)
+  target_link_options(qv_build_flags INTERFACE -s -static-libstdc++ -static-libgcc)
+  if(NOT WIN32)
+    target_link_options(qv_build_flags INTERFACE LINKER:--build-id=none)
   endif()
   # No run path into the build tree.
   set(CMAKE_SKIP_BUILD_RPATH ON)

@@ -22,7 +22,7 @@ string(REPLACE ";" "," reference_list "${reference_cases}")
 
 add_executable(e2e_tests e2e/windows_kit_win32_test.cc e2e/program_runner_win32.cc)
 target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(e2e_tests PRIVATE qv_test_support qv_verifier psapi GTest::gtest
+target_link_libraries(e2e_tests PRIVATE qv_build_flags qv_test_support qv_verifier psapi GTest::gtest
   GTest::gtest_main)
 target_compile_definitions(e2e_tests PRIVATE
   QV_VERIFY_BIN="${drive}$<TARGET_FILE:qvverify>"
