@@ -3,6 +3,7 @@
 # nothing is set on the whole tree, so the GoogleTest that the Windows build compiles from its
 # sources keeps its own flags. cmake/release.cmake and cmake/fuzzing.cmake add their parts.
 add_library(qv_build_flags INTERFACE)
+include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
 target_compile_options(qv_build_flags INTERFACE -Wall -Wextra -Wpedantic)
 
 option(QV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
@@ -22,6 +23,8 @@ if(WIN32)
   target_link_options(qv_build_flags INTERFACE -static -static-libgcc -static-libstdc++
                       LINKER:--gc-sections -s LINKER:--no-insert-timestamp)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/fuzzing.cmake)
 
 # Stops the configure when a target in this source tree does not link qv_build_flags itself:
 # it would be built without the warnings, and without the sanitizers it is linked with.

@@ -1,7 +1,7 @@
 # -DQV_FUZZ=ON: the libFuzzer targets in fuzz/, with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Every target of ours is built with the fuzzer's coverage
-# instrumentation (on qv_build_flags) so that the targets see which paths of the programs an
-# input takes.
+# instrumentation (on qv_build_flags; cmake/build_flags.cmake includes this file) so that
+# the targets see which paths of the programs an input takes.
 # Needs Clang, e.g. CC=clang-14 CXX=clang++-14.
 option(QV_FUZZ "Build the libFuzzer targets in fuzz/ (Clang only)" OFF)
 # With QV_FUZZ: also record source-based coverage, for llvm-cov reports of a corpus.

@@ -3,7 +3,7 @@
 # library. The same source gives the same bytes in any directory, for any user: no build
 # paths, times, host names or build ids reach the binaries. No step after the link may change
 # a byte, since the verifier carries the programs' exact lengths. Its flags go on
-# qv_build_flags (cmake/build_flags.cmake, included first).
+# qv_build_flags (cmake/build_flags.cmake includes this file).
 option(QV_RELEASE "Build the programs as they ship" OFF)
 
 # Static archives without times, owners or modes, so that the libraries built on the way are
