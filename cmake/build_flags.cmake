@@ -1,5 +1,5 @@
 # qv_build_flags: how every target of ours is compiled and linked (warnings, sanitizers, the
-# release build's flags, the fuzzing instrumentation). Our targets link it;
+# release build's flags, the fuzzing instrumentation, the SIMD switch). Our targets link it;
 # nothing is set on the whole tree, so the GoogleTest that the Windows build compiles from its
 # sources keeps its own flags. cmake/release.cmake and cmake/fuzzing.cmake add their parts.
 add_library(qv_build_flags INTERFACE)
@@ -12,6 +12,11 @@ if(QV_SANITIZE)
                          -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(qv_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The SSE2 fast paths are built where the compiler targets SSE2; OFF builds their scalar twins
+# in their place, so that those are compiled and tested too (common/platform/simd.h).
+option(QV_SIMD "Build the SSE2 fast paths (OFF: their scalar twins)" ON)
+target_compile_definitions(qv_build_flags INTERFACE QV_SIMD=$<BOOL:${QV_SIMD}>)
 
 if(WIN32)
   # Self-contained programs: the C++ runtime, winpthreads and libgcc linked in, no DLLs to

@@ -6,11 +6,8 @@
 #include <span>
 #include <string>
 
+#include "common/platform/simd.h"
 #include "definer/number_item.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qv {
 
@@ -48,7 +45,7 @@ constexpr Stops kUnquotedEnds = MakeStops(",\r\n");
 // before it to `line_feeds`.
 template <const Stops& kStops>
 const char* FindStop(const char* at, const char* const end, std::int64_t& line_feeds) {
-#if defined(__SSE2__)
+#if QV_SSE2
   // Sixteen bytes at a time, compared with every stop byte at once.
   const __m128i line_feed = _mm_set1_epi8('\n');
   for (; end - at >= 16; at += 16) {

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/platform/simd.h"
 #include "common/runtime/run_time_error.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include "common/screen/vga_palette.h"
 
 namespace qv {
@@ -52,7 +49,7 @@ void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::ui
   };
   const auto bits = [&](int i, int shift) { return kPlaneBits[pixels[i]] << shift; };
   int i = 0;
-#if defined(__SSE2__)
+#if QV_SSE2
   // Sixteen pixels at a time: a plane's bit moved to the top of each byte, whose sixteen top
   // bits one instruction gathers (the first pixel lowest, so each byte is then reversed).
   for (; i + 16 <= w; i += 16) {
