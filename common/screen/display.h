@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/screen/rgb.h"
+
 namespace qv {
 
 // The display modes the programs meet, numbered as the PC's BIOS numbers them.
@@ -36,12 +38,6 @@ const ModeGeometry& GeometryOf(ScreenMode mode);
 // Parses "3", "11", "12" or "13" (the mode number in hexadecimal, as the PC names it).
 std::optional<ScreenMode> ParseScreenMode(std::string_view text);
 
-// One palette entry; each intensity is 0 to 63.
-struct Rgb {
-  std::uint8_t red = 0, green = 0, blue = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
 // The emulated PC display: mode, palette, pixels, text grid and cursor. Plain memory, no
 // output of its own; the ways of showing it (terminal, plain text, snapshots) read it when
 // the program's Console tells them to, so a change here is shown only after the next
@@ -62,6 +58,8 @@ class Display {
   // above 63, or the index is outside the palette.
   void SetPaletteColour(int index, std::int64_t value);
   Rgb palette(int index) const { return palette_.at(static_cast<std::size_t>(index)); }
+  // Every palette entry, by colour number.
+  std::span<const Rgb> palette() const { return palette_; }
 
   // Clears pixels and text to colour number 0 and homes the cursor.
   void Clear();

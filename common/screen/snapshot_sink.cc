@@ -5,12 +5,11 @@
 #include <variant>
 #include <vector>
 
+#include "common/platform/png_file.h"
+#include "common/platform/replacement_file.h"
 #include "common/screen/bitmap_font.h"
 #include "common/screen/code_page_437.h"
 #include "common/screen/display_sink.h"
-#include "common/platform/png_file.h"
-#include "common/platform/replacement_file.h"
-#include "common/screen/vga_palette.h"
 
 namespace qv {
 namespace {
@@ -38,22 +37,17 @@ std::uint8_t GlyphRow(char cell, int row, int cell_height) {
 // in the mode's text colour on colour 0, as the PC draws text in a graphics mode.
 std::vector<std::uint8_t> SnapshotImage(const Display& display) {
   const ModeGeometry& g = display.geometry();
-  std::vector<Rgb> colours(static_cast<std::size_t>(g.colours));
-  for (int i = 0; i < g.colours; ++i) {
-    const Rgb c = display.palette(i);
-    colours[static_cast<std::size_t>(i)] = {ScaleIntensity(c.red), ScaleIntensity(c.green),
-                                            ScaleIntensity(c.blue)};
-  }
+  const std::vector<Rgb8> colours = ToRgb8(display.palette());
   std::vector<std::uint8_t> image(static_cast<std::size_t>(g.width) * g.height * 3);
-  auto put = [&](int x, int y, const Rgb& c) {
+  auto put = [&](int x, int y, const Rgb8& c) {
     std::uint8_t* p = &image[(static_cast<std::size_t>(y) * g.width + x) * 3];
     p[0] = c.red, p[1] = c.green, p[2] = c.blue;
   };
   for (int y = 0; y < g.height; ++y) {
     for (int x = 0; x < g.width; ++x) put(x, y, colours[display.Pixel(x, y)]);
   }
-  const Rgb& ink = colours[static_cast<std::size_t>(g.text_colour)];
-  const Rgb& paper = colours[0];
+  const Rgb8& ink = colours[static_cast<std::size_t>(g.text_colour)];
+  const Rgb8& paper = colours[0];
   for (int row = 1; row <= g.rows; ++row) {
     for (int column = 1; column <= g.columns; ++column) {
       if (!display.CellPrinted(row, column)) continue;

@@ -17,13 +17,12 @@ constexpr char32_t kUpperHalf = 0x2580, kLowerHalf = 0x2584, kFullBlock = 0x2588
 
 // The 16 ANSI colours in ANSI order, at the values of the matching standard colours. ANSI
 // numbers red as bit 0 and blue as bit 2; the PC's colour numbers have them the other way.
-constexpr std::array<TerminalColour, 16> kAnsiColours = [] {
-  std::array<TerminalColour, 16> colours{};
+constexpr std::array<Rgb8, 16> kAnsiColours = [] {
+  std::array<Rgb8, 16> colours{};
   for (int ansi = 0; ansi < 16; ++ansi) {
     const int vga = (ansi & 0b1010) | ((ansi & 1) << 2) | ((ansi >> 2) & 1);
-    const Rgb& c = kStandardColours[static_cast<std::size_t>(vga)];
-    colours[static_cast<std::size_t>(ansi)] = {ScaleIntensity(c.red), ScaleIntensity(c.green),
-                                               ScaleIntensity(c.blue)};
+    colours[static_cast<std::size_t>(ansi)] =
+        ToRgb8(kStandardColours[static_cast<std::size_t>(vga)]);
   }
   return colours;
 }();
@@ -31,11 +30,11 @@ constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
 
 int Square(int v) { return v * v; }
 
-int Distance(TerminalColour a, TerminalColour b) {
+int Distance(Rgb8 a, Rgb8 b) {
   return Square(a.red - b.red) + Square(a.green - b.green) + Square(a.blue - b.blue);
 }
 
-int NearestAnsi(TerminalColour colour) {
+int NearestAnsi(Rgb8 colour) {
   int best = 0;
   for (int i = 1; i < 16; ++i) {
     if (Distance(colour, kAnsiColours[i]) < Distance(colour, kAnsiColours[best])) best = i;
@@ -53,12 +52,12 @@ int NearestCubeLevel(int value) {
 
 // Codes 16 to 231 are a 6 x 6 x 6 cube, 232 to 255 a grey ramp from 8 to 238 in steps
 // of 10. The cube's nearest point is found channel by channel.
-int Nearest256(TerminalColour colour) {
+int Nearest256(Rgb8 colour) {
   const int r = NearestCubeLevel(colour.red), g = NearestCubeLevel(colour.green),
             b = NearestCubeLevel(colour.blue);
-  const TerminalColour cube{static_cast<std::uint8_t>(kCubeLevels[r]),
-                            static_cast<std::uint8_t>(kCubeLevels[g]),
-                            static_cast<std::uint8_t>(kCubeLevels[b])};
+  const Rgb8 cube{static_cast<std::uint8_t>(kCubeLevels[r]),
+                  static_cast<std::uint8_t>(kCubeLevels[g]),
+                  static_cast<std::uint8_t>(kCubeLevels[b])};
   const int mean = (colour.red + colour.green + colour.blue) / 3;
   const int step = std::clamp((mean - 8 + 5) / 10, 0, 23);
   const auto level = static_cast<std::uint8_t>(8 + 10 * step);
@@ -88,7 +87,7 @@ Shown HalfBlocks(int top, int bottom, ColourDepth depth) {
 // `colours[n]`.
 class CellWriter {
  public:
-  CellWriter(std::vector<TerminalColour> colours, ColourDepth depth)
+  CellWriter(std::vector<Rgb8> colours, ColourDepth depth)
       : colours_(std::move(colours)), depth_(depth) {}
 
   ColourDepth depth() const { return depth_; }
@@ -120,25 +119,16 @@ class CellWriter {
  private:
   static constexpr int kUnset = -1;
 
-  std::vector<TerminalColour> colours_;
+  std::vector<Rgb8> colours_;
   ColourDepth depth_;
   int foreground_ = kUnset;
   int background_ = kUnset;
 };
 
-std::vector<TerminalColour> PaletteColours(const Display& display) {
-  std::vector<TerminalColour> colours;
-  for (int i = 0; i < display.geometry().colours; ++i) {
-    const Rgb c = display.palette(i);
-    colours.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
-  }
-  return colours;
-}
-
 class FrameBuilder {
  public:
   FrameBuilder(const Display& display, ColourDepth depth)
-      : display_(display), writer_(PaletteColours(display), depth) {
+      : display_(display), writer_(ToRgb8(display.palette()), depth) {
     const ModeGeometry& g = display.geometry();
     // A picture without text (the definer's shapes, drawn at the top left) is shown pixel
     // for pixel, two pixel rows a cell, or its small shapes would shrink to a few cells.
@@ -214,7 +204,7 @@ ColourDepth ColourDepthFrom(std::optional<std::string_view> no_color,
   return ColourDepth::kSixteen;
 }
 
-std::string ColourParameters(TerminalColour colour, ColourDepth depth, bool background) {
+std::string ColourParameters(Rgb8 colour, ColourDepth depth, bool background) {
   std::string out;
   switch (depth) {
     case ColourDepth::kNone:
@@ -293,10 +283,10 @@ std::string ComposeInline(const Display& display, int columns, ColourDepth depth
   return out;
 }
 
-std::string ComposePictureLines(std::span<const TerminalColour> colours, int width, int height,
+std::string ComposePictureLines(std::span<const Rgb8> colours, int width, int height,
                                 const std::function<int(int x, int y)>& colour_at,
                                 ColourDepth depth) {
-  CellWriter writer(std::vector<TerminalColour>(colours.begin(), colours.end()), depth);
+  CellWriter writer(std::vector<Rgb8>(colours.begin(), colours.end()), depth);
   std::string out;
   for (int y = 0; y < height; y += 2) {
     for (int x = 0; x < width; ++x) {

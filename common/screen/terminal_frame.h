@@ -29,17 +29,11 @@ ColourDepth ColourDepthFrom(std::optional<std::string_view> no_color,
                             std::optional<std::string_view> term,
                             std::optional<std::string_view> colorterm);
 
-// A colour on the 0 to 255 scale of terminals.
-struct TerminalColour {
-  std::uint8_t red = 0, green = 0, blue = 0;
-  bool operator==(const TerminalColour&) const = default;
-};
-
 // The SGR parameters that select `colour` as the foreground or the background, e.g.
 // "38;2;255;85;85", "48;5;203" or "91": the colour itself, else the nearest of the fixed
 // part of the 256-colour palette (codes 16 to 255, which terminals do not redefine), else
 // the nearest of the 16 ANSI colours taken at their VGA values. Empty for kNone.
-std::string ColourParameters(TerminalColour colour, ColourDepth depth, bool background);
+std::string ColourParameters(Rgb8 colour, ColourDepth depth, bool background);
 
 // One frame of the live view for a terminal of `columns` x `rows`: each text row of the
 // display at its own terminal row, placed with cursor positioning, cut off at the
@@ -62,7 +56,7 @@ std::string ComposeInline(const Display& display, int columns, ColourDepth depth
 // normal screen: each cell one pixel column and two pixel rows, drawn as ComposeInline
 // draws a picture, each line ended with the attributes reset and a line feed. Below an odd
 // last row the background shows.
-std::string ComposePictureLines(std::span<const TerminalColour> colours, int width, int height,
+std::string ComposePictureLines(std::span<const Rgb8> colours, int width, int height,
                                 const std::function<int(int x, int y)>& colour_at,
                                 ColourDepth depth);
 

@@ -31,7 +31,7 @@ TEST(ColourDepthTest, FollowsNoColorTermAndColorterm) {
 
 TEST(ColourParametersTest, ChoosesTheColourOrItsNearest) {
   const struct {
-    TerminalColour colour;
+    Rgb8 colour;
     ColourDepth depth;
     bool background;
     const char* expected;
@@ -144,7 +144,7 @@ TEST(PictureLinesTest, ShowsTwoPixelRowsALineInTheGivenColours) {
   // 3 x 3: colour 1 on top at x 0, colour 2 below it, colour 1 in the odd last row at x 2.
   const int pixels[3][3] = {{1, 0, 0}, {2, 0, 0}, {0, 0, 1}};
   const auto at = [&](int x, int y) { return pixels[y][x]; };
-  const TerminalColour colours[] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
+  const Rgb8 colours[] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
   EXPECT_EQ(ComposePictureLines(colours, 3, 3, at, ColourDepth::kNone), "\u2588  \n  \u2580\n");
   EXPECT_EQ(ComposePictureLines(colours, 3, 3, at, ColourDepth::kTrueColour),
             "\x1b[38;2;255;0;0;48;2;0;0;255m\u2580\x1b[48;2;0;0;0m  \x1b[0m\n"

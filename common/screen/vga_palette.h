@@ -2,9 +2,8 @@
 #define QV_COMMON_SCREEN_VGA_PALETTE_H_
 
 #include <array>
-#include <cstdint>
 
-#include "common/screen/display.h"
+#include "common/screen/rgb.h"
 
 namespace qv {
 
@@ -26,11 +25,6 @@ inline constexpr std::array<Rgb, 16> kStandardColours{{{0, 0, 0},
                                                        {63, 21, 63},
                                                        {63, 63, 21},
                                                        {63, 63, 63}}};
-
-// A palette intensity (0 to 63) on the 0 to 255 scale of image files and terminals.
-constexpr std::uint8_t ScaleIntensity(std::uint8_t value) {
-  return static_cast<std::uint8_t>((value * 255 + 31) / 63);
-}
 
 }  // namespace qv
 

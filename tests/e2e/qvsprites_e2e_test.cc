@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/screen/display.h"
-#include "common/screen/vga_palette.h"
+#include "common/screen/rgb.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tools/qvsprites/contact_sheet.h"
@@ -32,7 +32,6 @@ std::vector<std::string> NamesFrom(const std::string& dir, const std::string& pr
   return names;
 }
 
-using sprites::Rgb8;
 using sprites::SheetLayout;
 
 struct Picture {
@@ -114,10 +113,8 @@ TEST_F(QvspritesE2eTest, SheetShowsEveryShapeEnlargedInThePalettesColours) {
 
     Display display(*ParseScreenMode(mode));
     display.SetPaletteColour(0, 0xC0402);
-    const auto colour = [&](int number) {
-      const Rgb c = display.palette(number);
-      return Rgb8{ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)};
-    };
+    const std::vector<Rgb8> palette = ToRgb8(display.palette());
+    const auto colour = [&](int number) { return palette[static_cast<std::size_t>(number)]; };
     const int colours = display.geometry().colours;
     for (int s = 0; s < 2; ++s) {
       for (int y = 0; y < 13; ++y) {

@@ -18,7 +18,6 @@
 namespace qv::e2e {
 namespace {
 
-using sprites::Rgb8;
 using Rgba = std::array<std::uint8_t, 4>;
 
 // A PNG as a test writes it, in any of the forms libpng writes.
@@ -82,7 +81,7 @@ std::vector<Rgb8> Colours(const char* mode, std::int64_t background = -1) {
   return colours;
 }
 
-Rgba Opaque(const Rgb8& c) { return {c[0], c[1], c[2], 255}; }
+Rgba Opaque(const Rgb8& c) { return {c.red, c.green, c.blue, 255}; }
 
 // A character file as an engine writes it and as qvsprites import writes it: one item a
 // line, rows in quotes. `digit(shape, x, y)` gives the digit of pixel (x, y), from 0.
@@ -233,7 +232,7 @@ TEST_F(QvspritesImportE2eTest, PicturesAsEditorsSaveThemImportToTheirRows) {
   indexed.colour_type = PNG_COLOR_TYPE_PALETTE;
   indexed.palette.push_back({0, 0, 0});
   indexed.transparency.push_back(0);
-  for (const Rgb8& c : colours) indexed.palette.push_back({c[0], c[1], c[2]});
+  for (const Rgb8& c : colours) indexed.palette.push_back({c.red, c.green, c.blue});
   for (int y = 0; y < rgba.height; ++y) {
     for (int x = 0; x < rgba.width; ++x) {
       const int s = shape_at(x, y);

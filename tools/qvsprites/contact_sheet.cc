@@ -106,7 +106,8 @@ void SheetPainter::TextRow(int x, int dy, std::string_view text) {
 }
 
 void SheetPainter::Put(int x, const Rgb8& colour) {
-  std::copy(colour.begin(), colour.end(), row_.begin() + static_cast<long>(x) * 3);
+  std::uint8_t* const pixel = row_.data() + static_cast<std::size_t>(x) * 3;
+  pixel[0] = colour.red, pixel[1] = colour.green, pixel[2] = colour.blue;
 }
 
 void SheetPainter::Clear() {
@@ -126,8 +127,8 @@ void SheetPainter::EmitBlankRows(int count) {
 TerminalSheet::TerminalSheet(int columns, const std::vector<Rgb8>& palette, ColourDepth depth,
                              std::string_view caption, TextSink write)
     : columns_(std::max(columns, 1)), depth_(depth), write_(std::move(write)) {
-  colours_.push_back({kSheetColour[0], kSheetColour[1], kSheetColour[2]});
-  for (const Rgb8& c : palette) colours_.push_back({c[0], c[1], c[2]});
+  colours_.push_back(kSheetColour);
+  colours_.insert(colours_.end(), palette.begin(), palette.end());
   write_(std::string(caption) + "\n");
 }
 

@@ -1,7 +1,6 @@
 #ifndef QV_TOOLS_QVSPRITES_CONTACT_SHEET_H_
 #define QV_TOOLS_QVSPRITES_CONTACT_SHEET_H_
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/screen/rgb.h"
 #include "common/screen/terminal_frame.h"
 #include "tools/qvsprites/shape_palette.h"
 #include "tools/qvsprites/sprite_file_reader.h"
@@ -90,7 +90,7 @@ class TerminalSheet {
 
   int columns_;
   ColourDepth depth_;
-  std::vector<TerminalColour> colours_;  // 0: the sheet, n + 1: colour number n
+  std::vector<Rgb8> colours_;  // 0: the sheet, n + 1: colour number n
   TextSink write_;
   std::vector<SpriteShape> band_;
 };

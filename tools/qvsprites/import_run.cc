@@ -46,9 +46,9 @@ std::string Describe(const PixelFault& fault, int bit_depth, const std::string& 
 std::string ColourList(const std::vector<Rgb8>& colours) {
   std::string text;
   for (std::size_t n = 0; n < colours.size(); ++n) {
-    const std::uint16_t samples[3] = {static_cast<std::uint16_t>(colours[n][0] * 257),
-                                      static_cast<std::uint16_t>(colours[n][1] * 257),
-                                      static_cast<std::uint16_t>(colours[n][2] * 257)};
+    const std::uint16_t samples[3] = {static_cast<std::uint16_t>(colours[n].red * 257),
+                                      static_cast<std::uint16_t>(colours[n].green * 257),
+                                      static_cast<std::uint16_t>(colours[n].blue * 257)};
     text += (n == 0 ? "" : ", ") + std::to_string(n) + " " + Hex(samples, 3, 8);
   }
   return text;

@@ -25,8 +25,8 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
   // The colours as 16-bit samples, packed for a quick comparison.
   std::vector<std::uint64_t> packed;
   for (const Rgb8& c : colours) {
-    packed.push_back(std::uint64_t{c[0]} * 257 << 32 | std::uint64_t{c[1]} * 257 << 16 |
-                     std::uint64_t{c[2]} * 257);
+    packed.push_back(std::uint64_t{c.red} * 257 << 32 | std::uint64_t{c.green} * 257 << 16 |
+                     std::uint64_t{c.blue} * 257);
   }
   const auto width = static_cast<std::size_t>(facts.width);
   const int across = facts.width / cell.width, down = facts.height / cell.height;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "common/screen/vga_palette.h"
-
 namespace qv::sprites {
 
 std::optional<std::vector<Rgb8>> ShapePalette(ScreenMode mode, std::int64_t background) {
@@ -14,12 +12,7 @@ std::optional<std::vector<Rgb8>> ShapePalette(ScreenMode mode, std::int64_t back
     if (background > 0x3F3F3F || red > 63 || green > 63 || blue > 63) return std::nullopt;
     palette.at(0) = {red, green, blue};
   }
-  std::vector<Rgb8> colours;
-  colours.reserve(palette.size());
-  for (const Rgb& c : palette) {
-    colours.push_back({ScaleIntensity(c.red), ScaleIntensity(c.green), ScaleIntensity(c.blue)});
-  }
-  return colours;
+  return ToRgb8(palette);
 }
 
 std::string BackgroundRefusal(std::int64_t background) {

@@ -1,18 +1,15 @@
 #ifndef QV_TOOLS_QVSPRITES_SHAPE_PALETTE_H_
 #define QV_TOOLS_QVSPRITES_SHAPE_PALETTE_H_
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/screen/display.h"
+#include "common/screen/rgb.h"
 
 namespace qv::sprites {
-
-// A colour on the 0 to 255 scale of picture files.
-using Rgb8 = std::array<std::uint8_t, 3>;
 
 // The colours the shapes are drawn in, by colour number, on the 0 to 255 scale: the
 // mode's palette as it starts, colour 0 given `background` when that is 0 or more. Nullopt

@@ -85,7 +85,7 @@ void DrawGrid(const SheetOptions& options, const Survey& survey, const std::vect
         std::uint8_t* out = row.data() + i * static_cast<std::size_t>(cell.width) * 4;
         for (int dx = 0; dx < cell.width; ++dx, out += 4) {
           const Rgb8& colour = palette.at(pixels[dx]);
-          out[0] = colour[0], out[1] = colour[1], out[2] = colour[2], out[3] = 255;
+          out[0] = colour.red, out[1] = colour.green, out[2] = colour.blue, out[3] = 255;
         }
       }
       png.WriteRow(row);
