@@ -118,6 +118,7 @@ int ChrDefReader::Peek() {
 
 void ChrDefReader::Advance() {
   if (buffer_[pos_] == '\n') ++lf_count_;
+  if (buffer_[pos_] == '\r') saw_cr_ = true;
   ++pos_;
 }
 
@@ -130,6 +131,7 @@ void ChrDefReader::EndItemAfterValue() {
   if (end_ - pos_ >= 2 && buffer_[pos_] == '\r' && buffer_[pos_ + 1] == '\n') {
     pos_ += 2;
     ++lf_count_;
+    saw_cr_ = true;
     return;
   }
   SkipBlanks();
@@ -142,8 +144,13 @@ void ChrDefReader::EndItemAfterValue() {
   }
 }
 
-void ChrDefReader::Fail(ErrorCode code, std::int64_t item) const {
-  throw RunTimeError(code, "line " + std::to_string(line()) + ", item " + std::to_string(item));
+void ChrDefReader::Fail(ErrorCode code, std::int64_t item, std::int64_t line) const {
+  std::string where = "line " + std::to_string(line) + ", item " + std::to_string(item);
+  // Such a file reads as one long first item, so its end comes as a surprise.
+  if (code == ErrorCode::kInputPastEndOfFile && lf_count_ > 0 && !saw_cr_) {
+    where += "; the file's lines end in LF without CR";
+  }
+  throw RunTimeError(code, where);
 }
 
 bool ChrDefReader::ReadNumberItem(std::int32_t& small, NumberItem& n) {
@@ -152,8 +159,11 @@ bool ChrDefReader::ReadNumberItem(std::int32_t& small, NumberItem& n) {
     Advance();
     c = Peek();
   }
-  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1);
+  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1, line());
   ++items_begun_;
+  // The line end that closes the item is consumed with it; a failure names the line it
+  // stands on.
+  item_line_ = line();
 
   // A sign and up to nine digits ended by a blank, comma or CR, all in the buffer: its
   // value is exact in 32 bits, so it needs none of the general rounding.
@@ -189,7 +199,7 @@ float ChrDefReader::ReadSingle() {
   // general rounding is.
   if (ReadNumberItem(small, n)) return static_cast<float>(small);
   const auto value = RoundToSingle(n);
-  if (!value) Fail(ErrorCode::kOverflow, items_begun_);
+  if (!value) Fail(ErrorCode::kOverflow, items_begun_, item_line_);
   return *value;
 }
 
@@ -198,7 +208,7 @@ std::int32_t ChrDefReader::ReadLong() {
   NumberItem n;
   if (ReadNumberItem(small, n)) return small;
   const auto value = RoundToLong(n);
-  if (!value) Fail(ErrorCode::kOverflow, items_begun_);
+  if (!value) Fail(ErrorCode::kOverflow, items_begun_, item_line_);
   return *value;
 }
 
@@ -212,7 +222,7 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   }
   SkipBlanks();
   const int c = Peek();
-  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1);
+  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_begun_ + 1, line());
   ++items_begun_;
   head.clear();
   if (c == '"') {
@@ -267,6 +277,7 @@ bool ChrDefReader::ReadUnquoted(std::size_t keep, std::string& head) {
       case ',':
         return !empty;
       case '\r':
+        saw_cr_ = true;
         if (Peek() == '\n') Advance();
         return !empty;
       case '\n':

@@ -97,7 +97,8 @@ class ChrDefReader {
   // Reads a number item: true with `small` set for a plain integer of at most nine
   // digits (the engine's own numbers), else false with `n` filled.
   bool ReadNumberItem(std::int32_t& small, NumberItem& n);
-  [[noreturn]] void Fail(ErrorCode code, std::int64_t item) const;
+  // Throws `code` for item `item`, which stands on line `line`.
+  [[noreturn]] void Fail(ErrorCode code, std::int64_t item, std::int64_t line) const;
   // The 1-based line where the reader stands, lines counted by LF bytes.
   std::int64_t line() const { return lf_count_ + 1; }
 
@@ -108,6 +109,8 @@ class ChrDefReader {
   bool at_end_ = false;
   std::int64_t lf_count_ = 0;
   std::int64_t items_begun_ = 0;
+  std::int64_t item_line_ = 1;  // the line on which the last number item began
+  bool saw_cr_ = false;         // a CR has ended an item or a line
 };
 
 }  // namespace qv

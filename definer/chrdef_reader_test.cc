@@ -286,6 +286,58 @@ TEST(ChrDefReaderTest, FailureSaysWhere) {
   }
 }
 
+// A number too large fails on the line it stands on, though the line end that closes it
+// was read with it.
+TEST(ChrDefReaderTest, OverflowNamesTheLineOfItsItem) {
+  const struct {
+    const char* text;
+    int numbers_before;
+    const char* where;
+  } kCases[] = {
+      {"1,99999999999\r\n", 1, "line 1, item 2"},
+      {"1\r\n99999999999\r\n", 1, "line 2, item 2"},
+      {"1\r\n99999999999,", 1, "line 2, item 2"},
+      {"1\r\n\n  99999999999 \r\n", 1, "line 3, item 2"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    qv::testing::StringInput file(c.text);
+    ChrDefReader reader(file);
+    for (int i = 0; i < c.numbers_before; ++i) reader.ReadSingle();
+    try {
+      reader.ReadLong();
+      ADD_FAILURE() << "no overflow";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kOverflow);
+      EXPECT_EQ(e.context(), c.where);
+    }
+  }
+}
+
+// A file whose lines end in LF alone reads as one long item; its early end says why.
+TEST(ChrDefReaderTest, EndOfAFileWithoutCarriageReturnsSaysSo) {
+  const struct {
+    const char* text;
+    const char* where;
+  } kCases[] = {
+      {"1\n-1\n5\n\"F\"\n", "line 5, item 2; the file's lines end in LF without CR"},
+      {"1\r\n-1\r\n", "line 3, item 3"},
+      {"1,-1", "line 1, item 3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    qv::testing::StringInput file(c.text);
+    ChrDefReader reader(file);
+    try {
+      for (int i = 0; i < 3; ++i) reader.ReadSingle();
+      ADD_FAILURE() << "no failure";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kInputPastEndOfFile);
+      EXPECT_EQ(e.context(), c.where);
+    }
+  }
+}
+
 // An InputFile that makes its bytes as they are read: runs of a repeated pattern.
 class GeneratedInput : public InputFile {
  public:

@@ -12,8 +12,9 @@ struct Fault {
   bool absent = false;
 };
 
-// Nothing when the file, looked at again, turns out to be sound.
-std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry) {
+// Nothing when the file, looked at again, turns out to be sound. A file after the stop,
+// which the walk never opened, is also `opened` to see that it can be read.
+std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry, bool opened) {
   std::optional<FileInfo> info;
   try {
     info = files.Stat(entry.name);
@@ -25,6 +26,14 @@ std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry) {
   if (info->length != entry.size) {
     return Fault{entry.name + ": " + std::to_string(info->length) + " bytes, the manifest gives " +
                  std::to_string(entry.size)};
+  }
+  if (opened) {
+    try {
+      files.OpenInput(entry.name)->Close();
+    } catch (const RunTimeError& error) {
+      return Fault{entry.name + ": cannot be read (" + std::to_string(error.number()) + " " +
+                   std::string(error.text()) + ")"};
+    }
   }
   return std::nullopt;
 }
@@ -38,7 +47,7 @@ void Say(std::FILE* diagnostics, const std::string& line) {
 void FaultReport::LookAtTheFaults(FileSystem& files, DistributionManifest& manifest,
                                   const ManifestEntry& stopped_at,
                                   const std::optional<WalkFailure>& cause) {
-  if (std::optional<Fault> fault = FaultOf(files, stopped_at)) {
+  if (std::optional<Fault> fault = FaultOf(files, stopped_at, false)) {
     Note(std::move(fault->line), fault->absent && stopped_at.name != kMarkerName);
   } else if (cause) {
     std::string line = cause->entry + ": " + std::string(cause->step) + " (" +
@@ -57,7 +66,7 @@ void FaultReport::LookAtTheFaults(FileSystem& files, DistributionManifest& manif
     if (entry.name == kEndEntryName) break;
     entries += entry.name != kMarkerName;
     if (past_stop) {
-      std::optional<Fault> fault = FaultOf(files, entry);
+      std::optional<Fault> fault = FaultOf(files, entry, true);
       if (entry.name == kMarkerName) marker_here_ = !fault || !fault->absent;
       if (fault) Note(std::move(fault->line), fault->absent && entry.name != kMarkerName);
     }

@@ -101,6 +101,15 @@ TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
        "one.bas", open_refused,
        "qvverify: one.bas: could not be opened (70 Permission denied)\n"
        "qvverify: two.bas: cannot be looked at (57 Device I/O error: injected: stat two.bas)\n"},
+      {"a later file that cannot be read",
+       [](MemoryFileSystem& f) {
+         f.Delete("two.bas");
+         f.Fail(FileOp::kOpenInput, "three.txt", ErrorCode::kPermissionDenied);
+       },
+       "one.bas", open_refused,
+       "qvverify: one.bas: could not be opened (70 Permission denied)\n"
+       "qvverify: two.bas: missing\n"
+       "qvverify: three.txt: cannot be read (70 Permission denied)\n"},
       {"an absent marker is a fault of its own",
        [](MemoryFileSystem& f) {
          f.Delete("qvcon.qv_");

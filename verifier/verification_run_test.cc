@@ -304,13 +304,13 @@ TEST_F(VerificationRunTest, AttribThatCannotStartMarksTheNextFileMissing) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(sink.Row(6), WalkRow(2));
   ExpectFailureTexts(/*missing=*/true);
-  // The walk opens the next file without testing it; the report looks at the files only
-  // after the walk, and before the marker write.
+  // The walk opens the next file without testing it; the report looks at the files (and
+  // opens those after the stop) only after the walk, and before the marker write.
   const std::vector<std::string>& log = files.log();
   std::vector<std::string> opened;
   std::vector<std::size_t> stats;
   for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i].rfind("open ", 0) == 0) opened.push_back(log[i].substr(5));
+    if (log[i].rfind("open ", 0) == 0 && stats.empty()) opened.push_back(log[i].substr(5));
     if (log[i].rfind("stat ", 0) == 0) stats.push_back(i);
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"lesson1.bas", "lesson2a.bas", "lesson2.bas"}));

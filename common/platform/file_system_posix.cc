@@ -249,8 +249,12 @@ class PosixFileSystem : public FileSystem {
     if (fd < 0 && errno == ENOENT && create) fd = open_as(entry.c_str(), O_RDWR | O_CREAT);
     bool writable = true;
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      // When reading fails too, the refusal decided, not the retry's error (an absent
+      // file that could not be created is not "not found").
+      const int refused = errno;
       writable = false;
       fd = open_as(entry.c_str(), O_RDONLY);
+      if (fd < 0) errno = refused;
     }
     if (fd < 0) throw OpenError(errno, entry);
     RequireRegularOpen(fd, entry);

@@ -245,6 +245,9 @@ class Win32FileSystem : public FileSystem {
       // still there to be read; a write says why it cannot be.
       read_only_cause = WindowsErrorText(refused);
       handle = Open(path, GENERIC_READ, OPEN_EXISTING);
+      // When reading fails too, the refusal decided, not the retry's error (an absent
+      // file that could not be created is not "not found").
+      if (!handle.valid()) throw WindowsError(refused, entry);
     }
     if (!handle.valid()) throw WindowsError(GetLastError(), entry);
     return std::make_unique<Win32RandomFile>(RequirePlainOpen(std::move(handle), entry), entry,

@@ -49,6 +49,26 @@ TEST(ChooseDisplayTest, UnknownValueNamesTheVariableAndTheAcceptedValues) {
   }
 }
 
+// A refused value is echoed so that it cannot drive the terminal, and not at any length.
+TEST(ChooseDisplayTest, UnknownValueIsShownEscapedAndCut) {
+  const struct {
+    std::string value;
+    std::string shown;
+  } kCases[] = {
+      {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J'"},
+      {"a\\b\tc\r\n\x9b\xc3\xa9", "a\\x5cb\\x09c\\x0d\\x0a\\x9b\\xc3\\xa9'"},
+      {std::string(100000, 'x'), std::string(64, 'x') + "...' (100000 bytes;"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shown);
+    const auto choice = ChooseDisplay({c.value, {}, {}}, true);
+    ASSERT_TRUE(std::holds_alternative<std::string>(choice));
+    const std::string& said = std::get<std::string>(choice);
+    EXPECT_EQ(said.substr(0, 27 + c.shown.size()), "QV_DISPLAY: unknown value '" + c.shown);
+    EXPECT_LT(said.size(), 200u);
+  }
+}
+
 TEST(ScreenModeFromEnvironmentTest, AcceptsTheFourModesAndDefaultsTo12) {
   const struct {
     std::optional<std::string_view> value;

@@ -157,6 +157,7 @@ TEST_F(VerifierE2eTest, LinkToAFileOutsideTheKitIsNeverFollowed) {
 TEST_F(VerifierE2eTest, RefusalsOfTheSystemAsAnOrdinaryUser) {
   // Root reads and writes whatever it likes; these refusals need an ordinary user.
   chmod((kit / "lesson6.bas").c_str(), 0000);
+  chmod((kit / "game3.bas").c_str(), 0000);  // after the stop: named too
   kit.GiveToUnprivilegedUser();
   shots.GiveToUnprivilegedUser();
   RunOptions as_user;
@@ -168,10 +169,14 @@ TEST_F(VerifierE2eTest, RefusalsOfTheSystemAsAnOrdinaryUser) {
   EXPECT_EQ(Status(), 'n');
   EXPECT_NE(r.err.find("qvverify: lesson6.bas: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("qvverify: game3.bas: cannot be read (70 Permission denied)\n"),
+            std::string::npos)
+      << r.err;
 
   // A read-only directory with the marker gone: the marker cannot be created, the run
   // still ends normally and says so.
   chmod((kit / "lesson6.bas").c_str(), 0644);
+  chmod((kit / "game3.bas").c_str(), 0644);
   chmod((kit / "qvcon.qv_").c_str(), 0644);
   unlink((kit / "qvcon.qv_").c_str());
   chmod(kit.path().c_str(), 0555);
@@ -180,6 +185,9 @@ TEST_F(VerifierE2eTest, RefusalsOfTheSystemAsAnOrdinaryUser) {
   EXPECT_EQ(Row(8), "neccessary Quorva files.");
   EXPECT_FALSE(Exists(kit / "qvcon.qv_"));
   EXPECT_NE(r.err.find("status byte of qvcon.qv_ was not written"), std::string::npos) << r.err;
+  // The cause that decided: the file could not be made, not that it was not there.
+  EXPECT_NE(r.err.find("70 Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("53 File not found"), std::string::npos) << r.err;
   chmod(kit.path().c_str(), 0755);
 }
 

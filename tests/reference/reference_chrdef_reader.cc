@@ -25,6 +25,7 @@ int ChrDefReader::Peek() {
 
 void ChrDefReader::Advance() {
   if (text_[at_] == '\n') ++lines_;
+  if (text_[at_] == '\r') saw_cr_ = true;
   ++at_;
 }
 
@@ -40,9 +41,12 @@ void ChrDefReader::EndItemAfterValue() {
   if (Peek() == '\n') Advance();
 }
 
-void ChrDefReader::Fail(ErrorCode code, std::int64_t item) const {
-  const std::string where = "line " + std::to_string(lines_);
-  throw RunTimeError(code, where + ", item " + std::to_string(item));
+void ChrDefReader::Fail(ErrorCode code, std::int64_t item, std::int64_t line) const {
+  std::string where = "line " + std::to_string(line) + ", item " + std::to_string(item);
+  if (code == ErrorCode::kInputPastEndOfFile && lines_ > 1 && !saw_cr_) {
+    where += "; the file's lines end in LF without CR";
+  }
+  throw RunTimeError(code, where);
 }
 
 NumberItem ChrDefReader::ReadNumberItem() {
@@ -51,8 +55,9 @@ NumberItem ChrDefReader::ReadNumberItem() {
     Advance();
     c = Peek();
   }
-  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_ + 1);
+  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_ + 1, lines_);
   ++items_;
+  item_line_ = lines_;
   NumberItem n;
   c = ScanNumberItem(*this, n);
   while (c != kEndOfItems && c != ' ' && c != ',' && c != '\r') {
@@ -65,20 +70,20 @@ NumberItem ChrDefReader::ReadNumberItem() {
 
 float ChrDefReader::ReadSingle() {
   const auto value = RoundToSingle(ReadNumberItem());
-  if (!value) Fail(ErrorCode::kOverflow, items_);
+  if (!value) Fail(ErrorCode::kOverflow, items_, item_line_);
   return *value;
 }
 
 std::int32_t ChrDefReader::ReadLong() {
   const auto value = RoundToLong(ReadNumberItem());
-  if (!value) Fail(ErrorCode::kOverflow, items_);
+  if (!value) Fail(ErrorCode::kOverflow, items_, item_line_);
   return *value;
 }
 
 bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   SkipBlanks();
   int c = Peek();
-  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_ + 1);
+  if (c == kEndOfItems) Fail(ErrorCode::kInputPastEndOfFile, items_ + 1, lines_);
   ++items_;
   head.clear();
   bool empty = true;

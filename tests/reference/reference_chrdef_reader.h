@@ -31,12 +31,14 @@ class ChrDefReader {
   void SkipBlanks();
   void EndItemAfterValue();
   NumberItem ReadNumberItem();
-  [[noreturn]] void Fail(ErrorCode code, std::int64_t item) const;
+  [[noreturn]] void Fail(ErrorCode code, std::int64_t item, std::int64_t line) const;
 
   std::string text_;
   std::size_t at_ = 0;  // text_.size() once Ctrl-Z is met
   std::int64_t lines_ = 1;
   std::int64_t items_ = 0;
+  std::int64_t item_line_ = 1;  // where the last number item began
+  bool saw_cr_ = false;
 };
 
 }  // namespace qv::reference
