@@ -51,15 +51,19 @@ TEST_F(PipeKeyboardTest, WaitReturnsOnDataAndLeavesItUnread) {
   EXPECT_EQ(Available(reader()), "k");
 }
 
+// The wait must not end before the key is written; a time taken by the typist itself, not
+// one before it started, so that a loaded machine cannot make the test fail.
 TEST_F(PipeKeyboardTest, WaitLastsUntilAKeyComes) {
-  std::thread typist([this] {
+  Clock::time_point typed_at;
+  std::thread typist([this, &typed_at] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    typed_at = Clock::now();
     if (write(writer(), "k", 1) != 1) ADD_FAILURE() << "write";
   });
-  const auto start = Clock::now();
   NewPosixKeyboard(reader())->WaitForKey();
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(90));
+  const auto returned_at = Clock::now();
   typist.join();
+  EXPECT_GE(returned_at, typed_at);
   EXPECT_EQ(Available(reader()), "k");
 }
 

@@ -37,15 +37,18 @@ class PipeKeyboardTest : public ::testing::Test {
   ScopedHandle reader_, writer_;
 };
 
+// Timed by the typist itself, so that a loaded machine cannot make the test fail.
 TEST_F(PipeKeyboardTest, WaitLastsUntilAKeyComesAndLeavesIt) {
-  std::thread typist([this] {
+  Clock::time_point typed_at;
+  std::thread typist([this, &typed_at] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    typed_at = Clock::now();
     Type("k");
   });
-  const auto start = Clock::now();
   NewWin32Keyboard(reader_.get())->WaitForKey();
+  const auto returned_at = Clock::now();
   typist.join();
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_GE(returned_at, typed_at);
   EXPECT_EQ(Waiting(), 1u);
 }
 
