@@ -105,14 +105,16 @@ TEST(ConsoleKeyboardTest, WaitLeavesTheKeyInTheConsoleInput) {
   // The release of the key that started the program is no key press: the wait goes on
   // (and takes it away, or it would never block again) until a key comes.
   put(event(false, L'\r'));
+  Clock::time_point typed_at;
   std::thread typist([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    typed_at = Clock::now();
     put(event(true, L'k'));
   });
-  const auto start = Clock::now();
   NewWin32Keyboard(input.get())->WaitForKey();
+  const auto returned_at = Clock::now();
   typist.join();
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_GE(returned_at, typed_at);
   // The key is still there. (Wine's console on a terminal adds key events of its own once
   // the input has been read, so only the key itself is looked for.)
   auto records = left();
