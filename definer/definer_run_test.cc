@@ -10,6 +10,7 @@
 
 #include "common/marker_file.h"
 #include "common/platform/replacement_file.h"
+#include "common/program/program_platform.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
@@ -391,7 +392,7 @@ TEST(DefinerRunOnRealFilesTest, FailuresLeaveOnlyWhatTheSystemKept) {
     }
     WriteFile(kit / "qvsprdef.tmp", "old");
     CurrentDirectory in_kit(kit.path());
-    FaultingFileSystem files(NewFileSystem());
+    FaultingFileSystem files(NewSystemPlatform().open_files());
     files.Fail(c.op, c.name, ErrorCode::kDeviceIoError);
     Display display(ScreenMode::kSixteenColour);
     CapturingSink sink;

@@ -53,8 +53,8 @@ std::string DescribeFailure(const RunTimeError& error, const DefinerPosition& at
       at.step != DefinerStep::kPalette) {
     where += " from " + std::string(kCharacterFileName);
   }
-  std::string text = std::to_string(error.number()) + " " + std::string(error.text()) +
-                     " while " + where;
+  std::string text =
+      std::to_string(error.number()) + " " + std::string(error.text()) + " while " + where;
   if (!error.context().empty()) text += " [" + error.context() + "]";
   return text;
 }

@@ -56,8 +56,8 @@ std::string Report(MemoryFileSystem& files, const std::string& stopped_at,
 
 TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
   const Marker written{.written = true};
-  const WalkFailure open_refused{RunTimeError(ErrorCode::kPermissionDenied),
-                                 "could not be opened", "one.bas"};
+  const WalkFailure open_refused{RunTimeError(ErrorCode::kPermissionDenied), "could not be opened",
+                                 "one.bas"};
   struct Case {
     const char* what;
     std::function<void(MemoryFileSystem&)> arrange;
@@ -83,18 +83,14 @@ TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
          f.Put("two.bas", "");
        },
        "two.bas", std::nullopt, "qvverify: two.bas: 0 bytes, the manifest gives 20\n"},
-      {"sound now: the walk's own failure",
-       [](MemoryFileSystem&) {}, "one.bas", open_refused,
+      {"sound now: the walk's own failure", [](MemoryFileSystem&) {}, "one.bas", open_refused,
        "qvverify: one.bas: could not be opened (70 Permission denied)\n"},
-      {"the failure on the file before",
-       [](MemoryFileSystem&) {}, "two.bas",
+      {"the failure on the file before", [](MemoryFileSystem&) {}, "two.bas",
        WalkFailure{RunTimeError(ErrorCode::kFileNotFound),
-                   "could not be made read-only: the attribute command did not start",
-                   "qvcon.qv_"},
+                   "could not be made read-only: the attribute command did not start", "qvcon.qv_"},
        "qvverify: qvcon.qv_: could not be made read-only: the attribute command did not start "
        "(53 File not found), so two.bas was not tested\n"},
-      {"sound now, no failure caught",
-       [](MemoryFileSystem&) {}, "three.txt", std::nullopt,
+      {"sound now, no failure caught", [](MemoryFileSystem&) {}, "three.txt", std::nullopt,
        "qvverify: three.txt: changed while it was being verified\n"},
       {"cannot be looked at",
        [](MemoryFileSystem& f) { f.Fail(FileOp::kStat, "two.bas", ErrorCode::kDeviceIoError); },
@@ -144,28 +140,45 @@ TEST(FaultReportTest, TellsTheMarkerWriteAndADirectoryWithoutTheKit) {
     std::string said;
   };
   const Case cases[] = {
-      {"kit here, write refused", true, true, {.refused = true},
+      {"kit here, write refused",
+       true,
+       true,
+       {.refused = true},
        "qvverify: one.bas: missing\n"
        "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
        "qvcon.qv_)\n"},
-      {"kit here, created, removed again", true, false,
+      {"kit here, created, removed again",
+       true,
+       false,
        {.created = true, .removed = true, .refused = true},
        "qvverify: one.bas: missing\n"
        "qvverify: qvcon.qv_: missing\n"
        "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
        "qvcon.qv_); the qvcon.qv_ this run created was removed again\n"},
-      {"kit here, created, left", true, false, {.created = true},
+      {"kit here, created, left",
+       true,
+       false,
+       {.created = true},
        "qvverify: one.bas: missing\n"
        "qvverify: qvcon.qv_: missing\n"
        "qvverify: the status byte of qvcon.qv_ was not written; the qvcon.qv_ this run created "
        "is left here, which can be deleted\n"},
-      {"no kit, new marker written", false, false, {.written = true, .created = true},
+      {"no kit, new marker written",
+       false,
+       false,
+       {.written = true, .created = true},
        "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 bytes "
        "was left here, which can be deleted\n"},
-      {"no kit, an earlier run's marker", false, true, {.written = true},
+      {"no kit, an earlier run's marker",
+       false,
+       true,
+       {.written = true},
        "qvverify: this directory holds none of the kit's files but a qvcon.qv_, which can be "
        "deleted\n"},
-      {"no kit, write refused", false, false, {.refused = true},
+      {"no kit, write refused",
+       false,
+       false,
+       {.refused = true},
        "qvverify: this directory holds none of the kit's files\n"
        "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
        "qvcon.qv_)\n"},

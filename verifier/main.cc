@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/platform/command_interpreter.h"
 #include "common/platform/sha256.h"
 #include "common/program/program_main.h"
 #include "common/program/screenless_main.h"
@@ -14,12 +13,13 @@
 
 int main(int argc, char** argv) {
   if (argc <= 1) {
-    return qv::RunProgramMain("QVVERIFY", [](qv::Console& console, qv::FileSystem& files) {
-      auto commands = qv::NewAttribCommand();
-      qv::VerifierPlatform platform{files, *commands, console, stdout, stderr};
-      qv::DistributionManifest manifest;
-      return qv::RunVerification(platform, manifest);
-    });
+    return qv::RunProgramMain(
+        "QVVERIFY", [](qv::Console& console, qv::FileSystem& files, qv::ProgramPlatform& system) {
+          qv::VerifierPlatform platform{files, *system.commands, console, system.out,
+                                        system.diagnostics};
+          qv::DistributionManifest manifest;
+          return qv::RunVerification(platform, manifest);
+        });
   }
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const std::optional<qv::AuditFormat> format = qv::AuditFormatOf(arguments);

@@ -9,6 +9,7 @@
 
 #include "common/platform/command_interpreter.h"
 #include "common/marker_file.h"
+#include "common/program/program_platform.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
@@ -393,15 +394,16 @@ TEST(VerificationRunOnRealFilesTest, LengthThatCannotBeObtainedCountsAsMissing) 
     WriteFile(kit / e.name, e.name == kMarkerName ? MarkerWith('?') : std::string(e.size, 'k'));
   }
   CurrentDirectory in_kit(kit.path());
-  FaultingFileSystem files(NewFileSystem());
-  auto commands = NewAttribCommand();
+  ProgramPlatform system = NewSystemPlatform();
+  FaultingFileSystem files(system.open_files());
+  CommandInterpreter& commands = *system.commands;
   files.Fail(FileOp::kLength, "game3.bas", ErrorCode::kDeviceIoError);
   CapturingSink sink;
   CountingKeyboard keyboard;
   CapturedFile screen, diagnostics;
   Display display(ScreenMode::kText);
   Console console(display, sink, keyboard);
-  VerifierPlatform platform{files, *commands, console, screen.get(), diagnostics.get()};
+  VerifierPlatform platform{files, commands, console, screen.get(), diagnostics.get()};
   DistributionManifest manifest;
   ASSERT_EQ(RunVerification(platform, manifest), 0);
   EXPECT_EQ(sink.Row(8), "neccessary Quorva files.");

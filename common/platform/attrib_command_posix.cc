@@ -76,6 +76,4 @@ std::unique_ptr<CommandInterpreter> NewPosixAttribCommand() {
   return std::make_unique<PosixAttribCommand>();
 }
 
-std::unique_ptr<CommandInterpreter> NewAttribCommand() { return NewPosixAttribCommand(); }
-
 }  // namespace qv

@@ -92,6 +92,4 @@ std::unique_ptr<CommandInterpreter> NewWin32AttribCommand() {
   return std::make_unique<Win32AttribCommand>();
 }
 
-std::unique_ptr<CommandInterpreter> NewAttribCommand() { return NewWin32AttribCommand(); }
-
 }  // namespace qv

@@ -32,9 +32,6 @@ std::unique_ptr<CommandInterpreter> NewPosixAttribCommand();
 // itself; a reparse point (symbolic link or junction) is never followed nor changed.
 std::unique_ptr<CommandInterpreter> NewWin32AttribCommand();
 
-// The attribute command of the system the program is built for.
-std::unique_ptr<CommandInterpreter> NewAttribCommand();
-
 }  // namespace qv
 
 #endif  // QV_COMMON_PLATFORM_COMMAND_INTERPRETER_H_

@@ -126,9 +126,6 @@ std::unique_ptr<FileSystem> NewPosixFileSystem();
 // count as entries that are no regular file.
 std::unique_ptr<FileSystem> NewWin32FileSystem();
 
-// The real file services of the system the program is built for.
-std::unique_ptr<FileSystem> NewFileSystem();
-
 }  // namespace qv
 
 #endif  // QV_COMMON_PLATFORM_FILE_SYSTEM_H_

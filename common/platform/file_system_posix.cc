@@ -290,6 +290,4 @@ class PosixFileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> NewPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
-std::unique_ptr<FileSystem> NewFileSystem() { return NewPosixFileSystem(); }
-
 }  // namespace qv

@@ -275,6 +275,4 @@ class Win32FileSystem : public FileSystem {
 
 std::unique_ptr<FileSystem> NewWin32FileSystem() { return std::make_unique<Win32FileSystem>(); }
 
-std::unique_ptr<FileSystem> NewFileSystem() { return NewWin32FileSystem(); }
-
 }  // namespace qv

@@ -41,7 +41,11 @@ class TerminalDevice {
 };
 
 // The terminal behind standard output `out_fd`.
-std::unique_ptr<TerminalDevice> NewTerminalDevice(int out_fd);
+std::unique_ptr<TerminalDevice> NewPosixTerminalDevice(int out_fd);
+
+// The console behind standard output `out_fd` on Windows: a console screen buffer, set to
+// process virtual-terminal sequences and UTF-8 while the view is entered.
+std::unique_ptr<TerminalDevice> NewWin32TerminalDevice(int out_fd);
 
 }  // namespace qv
 

@@ -44,7 +44,7 @@ class PosixTerminalDevice : public TerminalDevice {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> NewTerminalDevice(int out_fd) {
+std::unique_ptr<TerminalDevice> NewPosixTerminalDevice(int out_fd) {
   return std::make_unique<PosixTerminalDevice>(out_fd);
 }
 

@@ -105,7 +105,7 @@ class Win32TerminalDevice : public TerminalDevice {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> NewTerminalDevice(int out_fd) {
+std::unique_ptr<TerminalDevice> NewWin32TerminalDevice(int out_fd) {
   return std::make_unique<Win32TerminalDevice>(out_fd);
 }
 

@@ -1,13 +1,11 @@
 #include "common/program/program_environment.h"
 
-#include <cstdio>
-
 #include "common/program/sink_from_environment.h"
 
 namespace qv {
 
-std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(
-    const EnvironmentLookup& lookup, bool out_is_terminal) {
+std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(ProgramPlatform& platform) {
+  const EnvironmentLookup& lookup = platform.environment;
   ProgramEnvironment environment;
   auto mode = ScreenModeFromEnvironment(lookup("QV_SCREEN_MODE"));
   if (auto* error = std::get_if<std::string>(&mode)) return std::move(*error);
@@ -16,7 +14,8 @@ std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(
   const auto display = lookup("QV_DISPLAY"), snapshot = lookup("QV_SNAPSHOT"),
              term = lookup("TERM"), no_color = lookup("NO_COLOR"), colorterm = lookup("COLORTERM");
   const DisplayVariables variables{display, snapshot, term, no_color, colorterm};
-  auto sink = SinkFromEnvironment(variables, StandardOutput{1, out_is_terminal, stdout});
+  auto sink = SinkFromEnvironment(
+      variables, DisplayOutputs{*platform.terminal, platform.out, platform.diagnostics});
   if (auto* error = std::get_if<std::string>(&sink)) return std::move(*error);
   environment.sink = std::move(std::get<std::unique_ptr<DisplaySink>>(sink));
   return environment;

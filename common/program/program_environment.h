@@ -1,12 +1,11 @@
 #ifndef QV_COMMON_PROGRAM_PROGRAM_ENVIRONMENT_H_
 #define QV_COMMON_PROGRAM_PROGRAM_ENVIRONMENT_H_
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <variant>
 
+#include "common/program/program_platform.h"
 #include "common/screen/display.h"
 #include "common/screen/display_sink.h"
 
@@ -25,19 +24,12 @@ struct ProgramEnvironment {
   std::unique_ptr<DisplaySink> sink;
 };
 
-// Reads the variables from the process environment; standard output is where the
-// display is shown. Returns the error text of the first variable whose value is not
+// What the variables that `platform.environment` gives ask for: the start mode, and the
+// sink that shows the display on the platform's standard output (its terminal or its
+// stream), snapshots telling their failures on its standard error; the sink must not
+// outlive `platform`. Returns the error text of the first variable whose value is not
 // accepted instead.
-std::variant<ProgramEnvironment, std::string> ReadProgramEnvironment();
-
-// The value of an environment variable, or nothing when it is unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-// What ReadProgramEnvironment makes of the variables that `lookup` gives, for a standard
-// output that is a terminal when `out_is_terminal`: each platform's ReadProgramEnvironment
-// asks its system and hands the answers here.
-std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(
-    const EnvironmentLookup& lookup, bool out_is_terminal);
+std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(ProgramPlatform& platform);
 
 }  // namespace qv
 

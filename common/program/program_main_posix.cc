@@ -1,17 +1,30 @@
-#include <csignal>
+#include <unistd.h>
 
-#include "common/platform/keyboard.h"
+#include <csignal>
+#include <cstdio>
+
 #include "common/program/program_main.h"
 
 namespace qv {
 
-int RunProgramMain(std::string_view program,
-                   const std::function<int(Console& console, FileSystem& files)>& run) {
+ProgramPlatform NewSystemPlatform() {
+  return ProgramPlatform{
+      .keyboard = NewPosixKeyboard(STDIN_FILENO),
+      .terminal = NewPosixTerminalDevice(STDOUT_FILENO),
+      .commands = NewPosixAttribCommand(),
+      .open_files = NewPosixFileSystem,
+      .environment = PosixEnvironmentVariable,
+      .out = stdout,
+      .diagnostics = stderr,
+  };
+}
+
+int RunProgramMain(std::string_view program, const ProgramRun& run) {
   // A full disk and a closed pipe come back as errors instead of signals.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  auto keyboard = NewPosixKeyboard(0);
-  return RunProgramWith(program, *keyboard, NewPosixFileSystem, run);
+  ProgramPlatform platform = NewSystemPlatform();
+  return RunProgramWith(program, platform, run);
 }
 
 }  // namespace qv

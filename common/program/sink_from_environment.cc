@@ -53,18 +53,18 @@ std::variant<DisplayChoice, std::string> ChooseDisplay(const DisplayVariables& v
 }
 
 std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
-    const DisplayVariables& variables, const StandardOutput& out) {
-  auto chosen = ChooseDisplay(variables, out.is_terminal);
+    const DisplayVariables& variables, const DisplayOutputs& outputs) {
+  auto chosen = ChooseDisplay(variables, outputs.terminal.IsTerminal());
   if (auto* error = std::get_if<std::string>(&chosen)) return std::move(*error);
   const auto& choice = std::get<DisplayChoice>(chosen);
   std::unique_ptr<DisplaySink> view;
   switch (choice.view) {
     case ViewKind::kTerminal:
-      view = NewTerminalSink(
-          out.fd, ColourDepthFrom(variables.no_color, variables.term, variables.colorterm));
+      view = NewTerminalSink(outputs.terminal, ColourDepthFrom(variables.no_color, variables.term,
+                                                               variables.colorterm));
       break;
     case ViewKind::kPlain:
-      view = NewPlainSink(out.stream);
+      view = NewPlainSink(outputs.out);
       break;
     case ViewKind::kNone:
       view = NewNullSink();
@@ -73,7 +73,7 @@ std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
   if (choice.snapshot_prefix.empty()) return view;
   std::vector<std::unique_ptr<DisplaySink>> sinks;
   sinks.push_back(std::move(view));
-  sinks.push_back(NewSnapshotSink(choice.snapshot_prefix));
+  sinks.push_back(NewSnapshotSink(choice.snapshot_prefix, outputs.diagnostics));
   return NewTeeSink(std::move(sinks));
 }
 

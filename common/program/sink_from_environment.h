@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "common/platform/terminal_device.h"
 #include "common/screen/display.h"
 #include "common/screen/display_sink.h"
 #include "common/screen/terminal_frame.h"
@@ -39,19 +40,21 @@ struct DisplayChoice {
 std::variant<DisplayChoice, std::string> ChooseDisplay(const DisplayVariables& variables,
                                                        bool out_is_terminal);
 
-// Standard output, where the display is shown: its descriptor (the terminal view draws on
-// it), whether it is a terminal, and the stream on it that the plain view prints to.
-struct StandardOutput {
-  int fd;
-  bool is_terminal;
-  std::FILE* stream;
+// Where the display is shown: standard output as a terminal, which the terminal view draws
+// on (and which tells whether it is one), and as a stream, which the plain view prints to;
+// and standard error, where a snapshot that cannot be written is told.
+struct DisplayOutputs {
+  TerminalDevice& terminal;
+  std::FILE* out;
+  std::FILE* diagnostics;
 };
 
 // The program's sink as ChooseDisplay decides, with the snapshot sink after the view when
 // snapshots are asked for; or ChooseDisplay's error text. The terminal view shows the
-// colours that ColourDepthFrom gives for the variables.
+// colours that ColourDepthFrom gives for the variables; `outputs.terminal` must outlive
+// the sink.
 std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
-    const DisplayVariables& variables, const StandardOutput& out);
+    const DisplayVariables& variables, const DisplayOutputs& outputs);
 
 // The mode the display is in at the program's start, from QV_SCREEN_MODE: "3", "11", "12"
 // or "13"; unset means 12. Any other value gives the error text

@@ -1,14 +1,14 @@
 #include "common/program/sink_from_environment.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "common/runtime/run_time_error.h"
 #include "common/screen/terminal_frame.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tests/support/captured_file.h"
+#include "tests/support/recording_terminal.h"
 #include "tests/support/temp_directory.h"
 
 namespace qv {
@@ -101,11 +101,10 @@ TEST(ScreenModeFromEnvironmentTest, AcceptsTheFourModesAndDefaultsTo12) {
 // The sinks built are told apart by what they do with a display on a pipe.
 class SinkFromEnvironmentTest : public ::testing::Test {
  protected:
-  SinkFromEnvironmentTest() : out_(std::tmpfile()) { display_.Print("seen"); }
-  ~SinkFromEnvironmentTest() override { std::fclose(out_); }
+  SinkFromEnvironmentTest() { display_.Print("seen"); }
 
   std::unique_ptr<DisplaySink> Build(DisplayVariables variables) {
-    auto built = SinkFromEnvironment(variables, {fileno(out_), false, out_});
+    auto built = SinkFromEnvironment(variables, {pipe_, out_.get(), diagnostics_.get()});
     if (auto* error = std::get_if<std::string>(&built)) {
       ADD_FAILURE() << *error;
       return nullptr;
@@ -113,14 +112,10 @@ class SinkFromEnvironmentTest : public ::testing::Test {
     return std::move(std::get<std::unique_ptr<DisplaySink>>(built));
   }
 
-  std::string Printed() {
-    std::rewind(out_);
-    std::string text;
-    for (int c; (c = std::fgetc(out_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
+  std::string Printed() { return out_.Text(); }
 
-  std::FILE* out_;
+  testing::RecordingTerminal pipe_{/*is_terminal=*/false};  // standard output on a pipe
+  testing::CapturedFile out_, diagnostics_;
   Display display_{ScreenMode::kSixteenColour};
   qv::testing::TempDir temp_;
   std::string prefix_ = temp_ / "shot";
@@ -141,6 +136,18 @@ TEST_F(SinkFromEnvironmentTest, SnapshotsComeAfterTheView) {
   EXPECT_EQ(Printed(), "seen\n");
   EXPECT_TRUE(std::filesystem::exists(prefix_ + ".txt"));
   EXPECT_TRUE(std::filesystem::exists(prefix_ + ".png"));
+  EXPECT_EQ(diagnostics_.Text(), "");
+}
+
+TEST_F(SinkFromEnvironmentTest, SnapshotsTellTheirFailuresOnTheDiagnosticStream) {
+  const std::string prefix = temp_ / "absent/shot";
+  auto sink = Build({"none", prefix, {}});
+  ASSERT_TRUE(sink);
+  sink->BeforeEnd(display_);
+  EXPECT_EQ(Printed(), "");
+  EXPECT_NE(diagnostics_.Text().find("snapshot: cannot write " + prefix + ".txt: "),
+            std::string::npos)
+      << diagnostics_.Text();
 }
 
 TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
@@ -152,6 +159,7 @@ TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
   ASSERT_TRUE(terminal);
   EXPECT_THROW(terminal->ModeSwitched(display_), RunTimeError);
   EXPECT_EQ(Printed(), "");
+  EXPECT_EQ(pipe_.written, "");
 }
 
 TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
@@ -166,22 +174,22 @@ TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const testing::PseudoTerminal pty;
-    ASSERT_GE(pty.terminal, 0);
+    testing::RecordingTerminal terminal;
     auto built = SinkFromEnvironment({"terminal", {}, "xterm", c.no_color, c.colorterm},
-                                     {pty.terminal, true, out_});
+                                     {terminal, out_.get(), diagnostics_.get()});
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<DisplaySink>>(built));
     auto& sink = std::get<std::unique_ptr<DisplaySink>>(built);
     sink->ModeSwitched(display_);
-    const std::string shown = testing::ReadAvailable(pty.master, 200, 50);
     // A terminal that cannot tell its size is taken as 80 x 24.
-    EXPECT_NE(shown.find(ComposeFrame(display_, 80, 24, c.expected)), std::string::npos);
+    EXPECT_NE(terminal.written.find(ComposeFrame(display_, 80, 24, c.expected)),
+              std::string::npos);
     sink->AfterEnd(display_, true);
+    EXPECT_FALSE(terminal.entered);
   }
 }
 
 TEST_F(SinkFromEnvironmentTest, UnknownValueIsAnError) {
-  const auto built = SinkFromEnvironment({"tty", {}, {}}, {fileno(out_), false, out_});
+  const auto built = SinkFromEnvironment({"tty", {}, {}}, {pipe_, out_.get(), diagnostics_.get()});
   ASSERT_TRUE(std::holds_alternative<std::string>(built));
   EXPECT_EQ(std::get<std::string>(built),
             "QV_DISPLAY: unknown value 'tty' (accepted: terminal, plain, none)");

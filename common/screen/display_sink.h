@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/terminal_device.h"
 #include "common/screen/display.h"
 #include "common/screen/terminal_frame.h"
 
@@ -59,12 +60,13 @@ std::unique_ptr<DisplaySink> NewPlainSink(std::FILE* out);
 
 // Writes PREFIX.txt (the text grid, one line per row, every row as wide as the mode has
 // columns) and PREFIX.png (the picture at the mode's resolution through its palette, text
-// drawn with the built-in font) before each key wait and at the end.
-std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix);
+// drawn with the built-in font) before each key wait and at the end. A snapshot that
+// cannot be written is told on `diagnostics` (standard error) and passed over.
+std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics);
 
-// The live full-screen view on the terminal `out_fd` (standard output), in the colours
-// that `depth` allows.
-std::unique_ptr<DisplaySink> NewTerminalSink(int out_fd, ColourDepth depth);
+// The live full-screen view on `terminal` (standard output), in the colours that `depth`
+// allows. The terminal must outlive the sink, which gives it back on its destruction.
+std::unique_ptr<DisplaySink> NewTerminalSink(TerminalDevice& terminal, ColourDepth depth);
 
 }  // namespace qv
 

@@ -79,7 +79,8 @@ std::variant<std::monostate, std::string> WriteText(const std::string& path,
 
 class SnapshotSink : public DisplaySink {
  public:
-  explicit SnapshotSink(std::string prefix) : prefix_(std::move(prefix)) {}
+  SnapshotSink(std::string prefix, std::FILE* diagnostics)
+      : prefix_(std::move(prefix)), diagnostics_(diagnostics) {}
 
   void BeforeKeyWait(const Display& display) override { Write(display); }
   void BeforeEnd(const Display& display) override { Write(display); }
@@ -101,17 +102,18 @@ class SnapshotSink : public DisplaySink {
   void Replace(const std::string& path, WriteFile write) {
     const std::variant<std::monostate, std::string> written = write(path);
     if (std::holds_alternative<std::monostate>(written)) return;
-    std::fprintf(stderr, "snapshot: cannot write %s: %s\n", path.c_str(),
+    std::fprintf(diagnostics_, "snapshot: cannot write %s: %s\n", path.c_str(),
                  std::get<std::string>(written).c_str());
   }
 
   std::string prefix_;
+  std::FILE* diagnostics_;
 };
 
 }  // namespace
 
-std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix) {
-  return std::make_unique<SnapshotSink>(std::move(prefix));
+std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics) {
+  return std::make_unique<SnapshotSink>(std::move(prefix), diagnostics);
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 
 #include "common/screen/bitmap_font.h"
 #include "common/screen/display_sink.h"
+#include "tests/support/captured_file.h"
 #include "tests/support/temp_directory.h"
 
 namespace qv {
@@ -80,6 +81,7 @@ class SnapshotSinkTest : public ::testing::Test {
 
   qv::testing::TempDir temp_;
   std::filesystem::path dir_{temp_.path()};
+  qv::testing::CapturedFile said_;  // the sink's diagnostics
 };
 
 TEST_F(SnapshotSinkTest, TextHasEveryRowAtFullWidthWithUnprintedCellsBlank) {
@@ -87,7 +89,7 @@ TEST_F(SnapshotSinkTest, TextHasEveryRowAtFullWidthWithUnprintedCellsBlank) {
   display.Locate(2, 3);
   display.Print("Hi");
   display.SetPixel(0, 0, 15);  // a pixel is no text
-  auto sink = NewSnapshotSink(Prefix());
+  auto sink = NewSnapshotSink(Prefix(), said_.get());
   sink->BeforeKeyWait(display);
   std::string expected;
   for (int row = 1; row <= 30; ++row) {
@@ -141,7 +143,7 @@ TEST_F(SnapshotSinkTest, PictureShowsPixelsThroughPaletteAndTextOverThem) {
     }
     display.Locate(2, 2);
     display.Print("A");
-    auto sink = NewSnapshotSink(Prefix());
+    auto sink = NewSnapshotSink(Prefix(), said_.get());
     sink->BeforeEnd(display);
     const Image image = ReadPng(Prefix() + ".png");
     ASSERT_EQ(image.width, c.width);
@@ -164,13 +166,12 @@ TEST_F(SnapshotSinkTest, PictureShowsPixelsThroughPaletteAndTextOverThem) {
   }
 }
 
-TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnStandardErrorAndPassedOver) {
+TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnItsDiagnosticStreamAndPassedOver) {
   Display display(ScreenMode::kSixteenColour);
   const std::string prefix = (dir_ / "absent" / "shot").string();
-  auto sink = NewSnapshotSink(prefix);
-  ::testing::internal::CaptureStderr();
+  auto sink = NewSnapshotSink(prefix, said_.get());
   sink->BeforeKeyWait(display);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(said_.Text(),
             "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
                 "snapshot: cannot write " + prefix + ".png: No such file or directory\n");
 }

@@ -22,8 +22,8 @@ constexpr TerminalSize kDefaultSize{80, 24};
 
 class TerminalSink : public DisplaySink {
  public:
-  TerminalSink(std::unique_ptr<TerminalDevice> device, ColourDepth depth)
-      : device_(std::move(device)), is_terminal_(device_->IsTerminal()), depth_(depth) {}
+  TerminalSink(TerminalDevice& device, ColourDepth depth)
+      : device_(device), is_terminal_(device.IsTerminal()), depth_(depth) {}
   ~TerminalSink() override {
     if (entered_) Leave();
   }
@@ -53,7 +53,7 @@ class TerminalSink : public DisplaySink {
     if (entered_) Leave();
     // A program that never switched modes leaves its picture on the screen.
     if (!mode_switched && is_terminal_) {
-      device_->Write(ComposeInline(display, Size().columns, depth_));
+      device_.Write(ComposeInline(display, Size().columns, depth_));
     }
   }
 
@@ -65,30 +65,30 @@ class TerminalSink : public DisplaySink {
   }
 
   void Enter() {
-    device_->Enter(kEnterView, kLeaveView);
+    device_.Enter(kEnterView, kLeaveView);
     entered_ = true;
     drawn_generation_.reset();
   }
 
   void Leave() {
-    device_->Leave(kLeaveView);
+    device_.Leave(kLeaveView);
     entered_ = false;
   }
 
-  TerminalSize Size() const { return device_->Size().value_or(kDefaultSize); }
+  TerminalSize Size() const { return device_.Size().value_or(kDefaultSize); }
 
   void Draw(const Display& display, bool now) {
     const auto time = std::chrono::steady_clock::now();
     if (!now && drawn_generation_ && time - drawn_at_ < kFrameInterval) return;
     const TerminalSize size = Size();
     if (drawn_generation_ == display.generation() && drawn_size_ == size) return;
-    device_->Write(ComposeFrame(display, size.columns, size.rows, depth_));
+    device_.Write(ComposeFrame(display, size.columns, size.rows, depth_));
     drawn_generation_ = display.generation();
     drawn_size_ = size;
     drawn_at_ = time;
   }
 
-  std::unique_ptr<TerminalDevice> device_;
+  TerminalDevice& device_;
   bool is_terminal_;  // asked once: the answer cannot change during a run
   ColourDepth depth_;
   bool entered_ = false;  // the view is on the screen
@@ -99,8 +99,8 @@ class TerminalSink : public DisplaySink {
 
 }  // namespace
 
-std::unique_ptr<DisplaySink> NewTerminalSink(int out_fd, ColourDepth depth) {
-  return std::make_unique<TerminalSink>(NewTerminalDevice(out_fd), depth);
+std::unique_ptr<DisplaySink> NewTerminalSink(TerminalDevice& terminal, ColourDepth depth) {
+  return std::make_unique<TerminalSink>(terminal, depth);
 }
 
 }  // namespace qv

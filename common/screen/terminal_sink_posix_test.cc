@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "common/platform/terminal_device.h"
 #include "common/screen/display_sink.h"
 #include "common/runtime/run_time_error.h"
 #include "common/screen/terminal_frame.h"
@@ -51,11 +52,12 @@ class TerminalSinkTest : public ::testing::Test {
 
   testing::PseudoTerminal pty_;
   const int master_ = pty_.master, terminal_ = pty_.terminal;
+  std::unique_ptr<TerminalDevice> device_ = NewPosixTerminalDevice(terminal_);
   Display display_{ScreenMode::kSixteenColour};
 };
 
 TEST_F(TerminalSinkTest, ModeSwitchEntersTheViewAndTheEndLeavesIt) {
-  auto sink = NewTerminalSink(terminal_, ColourDepth::kNone);
+  auto sink = NewTerminalSink(*device_, ColourDepth::kNone);
   sink->ModeSwitched(display_);
   const std::string first = Frame(10, 3);
   display_.Print("more");
@@ -75,7 +77,7 @@ TEST_F(TerminalSinkTest, ModeSwitchEntersTheViewAndTheEndLeavesIt) {
 }
 
 TEST_F(TerminalSinkTest, WithoutModeSwitchThePictureStaysAfterTheEnd) {
-  auto sink = NewTerminalSink(terminal_, ColourDepth::kNone);
+  auto sink = NewTerminalSink(*device_, ColourDepth::kNone);
   sink->Present(display_, false);
   EXPECT_EQ(Available(master_), kEnter + Frame(10, 3));
   sink->BeforeEnd(display_);
@@ -86,7 +88,8 @@ TEST_F(TerminalSinkTest, WithoutModeSwitchThePictureStaysAfterTheEnd) {
 TEST_F(TerminalSinkTest, WithoutATerminalTheModeSwitchFailsAndNothingIsWritten) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  auto sink = NewTerminalSink(fds[1], ColourDepth::kNone);
+  auto pipe_device = NewPosixTerminalDevice(fds[1]);
+  auto sink = NewTerminalSink(*pipe_device, ColourDepth::kNone);
   try {
     sink->ModeSwitched(display_);
     ADD_FAILURE() << "no error";
@@ -104,7 +107,7 @@ TEST_F(TerminalSinkTest, WithoutATerminalTheModeSwitchFailsAndNothingIsWritten) 
 TEST_F(TerminalSinkTest, SignalDuringTheViewGivesTheTerminalBack) {
   const pid_t pid = fork();
   if (pid == 0) {
-    auto sink = NewTerminalSink(terminal_, ColourDepth::kNone);
+    auto sink = NewTerminalSink(*device_, ColourDepth::kNone);
     sink->ModeSwitched(display_);
     raise(SIGTERM);
     _exit(0);

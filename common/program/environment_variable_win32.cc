@@ -3,9 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/program/program_environment.h"
-#include "common/platform/win32_console_mode.h"
 #include "common/platform/win32_text.h"
+#include "common/program/program_platform.h"
 
 namespace qv {
 namespace {
@@ -31,21 +30,11 @@ std::optional<std::string> Variable(const char* name) {
 
 }  // namespace
 
-std::variant<ProgramEnvironment, std::string> ReadProgramEnvironment() {
-  // The console API tells a console from a file or a device such as NUL; a console that
-  // will not process escape sequences (older Windows, the legacy console) gets the plain
-  // view, as a file does.
-  const bool out_is_console =
-      ShowsVirtualTerminal(*NewConsoleModeCalls(GetStdHandle(STD_OUTPUT_HANDLE)));
-  return ProgramEnvironmentFrom(
-      [](const char* name) -> std::optional<std::string> {
-        // A console with virtual-terminal processing shows 24-bit colour; TERM is seldom set.
-        if (std::string_view(name) == "COLORTERM" && !Variable("TERM") && !Variable(name)) {
-          return "truecolor";
-        }
-        return Variable(name);
-      },
-      out_is_console);
+std::optional<std::string> Win32EnvironmentVariable(const char* name) {
+  if (std::string_view(name) == "COLORTERM" && !Variable("TERM") && !Variable(name)) {
+    return "truecolor";
+  }
+  return Variable(name);
 }
 
 }  // namespace qv

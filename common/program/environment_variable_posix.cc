@@ -1,0 +1,12 @@
+#include <cstdlib>
+
+#include "common/program/program_platform.h"
+
+namespace qv {
+
+std::optional<std::string> PosixEnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,50 @@
+#ifndef QV_COMMON_PROGRAM_PROGRAM_PLATFORM_H_
+#define QV_COMMON_PROGRAM_PROGRAM_PLATFORM_H_
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/platform/command_interpreter.h"
+#include "common/platform/file_system.h"
+#include "common/platform/keyboard.h"
+#include "common/platform/terminal_device.h"
+
+namespace qv {
+
+// The value of an environment variable, or nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// Every seam through which a program touches the outside world, made in one place: each
+// platform's program main makes the real ones (NewSystemPlatform), a test makes doubles.
+// The program's set-up builds the display's sinks from these and hands the rest down to
+// the run; nothing below reaches the system by another way.
+struct ProgramPlatform {
+  std::unique_ptr<Keyboard> keyboard;            // standard input
+  std::unique_ptr<TerminalDevice> terminal;      // standard output, for the terminal view
+  std::unique_ptr<CommandInterpreter> commands;  // the attribute command
+  // The file services of the current directory, opened when the run starts: the directory
+  // may refuse, and that failure is the run's, ended by its fatal error report.
+  std::function<std::unique_ptr<FileSystem>()> open_files;
+  EnvironmentLookup environment;     // the process's environment variables
+  std::FILE* out = nullptr;          // standard output: the plain view, the fatal error report
+  std::FILE* diagnostics = nullptr;  // standard error: causes, a bad setting, lost snapshots
+};
+
+// The real seams of the system the program is built for, on the process's standard
+// streams. Defined by each platform's program main, the one place that picks a platform.
+ProgramPlatform NewSystemPlatform();
+
+// The process's environment variables, read through getenv.
+std::optional<std::string> PosixEnvironmentVariable(const char* name);
+
+// The same on Windows, from the environment block's wide text, so that a path keeps every
+// character. COLORTERM reads "truecolor" when neither it nor TERM is set: the console the
+// view sets up shows 24-bit colour, and TERM is seldom set there.
+std::optional<std::string> Win32EnvironmentVariable(const char* name);
+
+}  // namespace qv
+
+#endif  // QV_COMMON_PROGRAM_PROGRAM_PLATFORM_H_
