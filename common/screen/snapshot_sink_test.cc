@@ -187,7 +187,7 @@ TEST_F(SnapshotSinkTest, PlantedLinksAreNeverFollowed) {
   std::filesystem::create_symlink(dangling, dir_ / "shot.png.tmp");
   Display display(ScreenMode::kSixteenColour);
   display.Print("Hi");
-  NewSnapshotSink(Prefix())->BeforeKeyWait(display);
+  NewSnapshotSink(Prefix(), said_.get())->BeforeKeyWait(display);
   EXPECT_EQ(ReadText(precious.string()), "keep");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dangling)));
   EXPECT_EQ(ReadText(Prefix() + ".txt").substr(0, 2), "Hi");
@@ -221,7 +221,7 @@ TEST_F(SnapshotSinkTest, AFailedWriteNamesItsCause) {
         display.SetPixel(x, y, static_cast<int>(noise >> 28));
       }
     }
-    NewSnapshotSink(Prefix())->BeforeKeyWait(display);
+    NewSnapshotSink(Prefix(), stderr)->BeforeKeyWait(display);
     _exit(0);
   }
   close(fds[1]);
