@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     std::fputs("usage: qvverify [--audit [--json]]\n", stderr);
     return 2;
   }
-  return qv::RunScreenlessMain("QVVERIFY", [&](qv::FileSystem& files) {
+  return qv::RunScreenlessMain("QVVERIFY", [&](qv::FileSystem& files, qv::ProgramPlatform& system) {
     auto sha = qv::NewSha256();
-    qv::AuditPlatform platform{files, *sha, stdout, stderr};
+    qv::AuditPlatform platform{files, *sha, system.out, system.diagnostics};
     qv::DistributionManifest manifest;
     return qv::RunAudit(platform, manifest, *format);
   });

@@ -8,14 +8,13 @@
 
 namespace qv {
 
-int RunScreenlessWith(std::string_view program,
-                      const std::function<std::unique_ptr<FileSystem>()>& open_files,
-                      const std::function<int(FileSystem& files)>& run) {
+int RunScreenlessWith(std::string_view program, ProgramPlatform& platform,
+                      const ScreenlessRun& run) {
   try {
-    auto files = open_files();
-    return run(*files);
+    auto files = platform.open_files();
+    return run(*files, platform);
   } catch (const RunTimeError& error) {
-    std::fprintf(stderr, "%s: %s\n", LowerAscii(program).c_str(), error.what());
+    std::fprintf(platform.diagnostics, "%s: %s\n", LowerAscii(program).c_str(), error.what());
     return kScreenlessFailureExitStatus;
   }
 }

@@ -2,10 +2,10 @@
 #define QV_COMMON_PROGRAM_SCREENLESS_MAIN_H_
 
 #include <functional>
-#include <memory>
 #include <string_view>
 
 #include "common/platform/file_system.h"
+#include "common/program/program_platform.h"
 
 namespace qv {
 
@@ -13,19 +13,22 @@ namespace qv {
 // be opened): as a usage error's, so that a script tells it from an answer.
 inline constexpr int kScreenlessFailureExitStatus = 2;
 
+// A run that shows no screen and reads no key: the opened file services of the current
+// directory, and the platform for its standard streams. Returns the exit status.
+using ScreenlessRun = std::function<int(FileSystem& files, ProgramPlatform& platform)>;
+
 // What a program's main does around a run that shows no screen and reads no key (the
 // verifier's audit): a full disk and a closed pipe come back as errors instead of signals;
-// the file services of the current directory are made; then `run` is called with them and
-// its result returned. No setting is read and no display made. A RunTimeError that escapes
-// ends with one line on standard error, "PROGRAM: TEXT" (`program` in lower case), and
-// kScreenlessFailureExitStatus.
-int RunScreenlessMain(std::string_view program, const std::function<int(FileSystem& files)>& run);
+// the real platform is made (NewSystemPlatform); then RunScreenlessWith.
+int RunScreenlessMain(std::string_view program, const ScreenlessRun& run);
 
 // The platform-free part of RunScreenlessMain, which each platform's calls after its own
-// set-up.
-int RunScreenlessWith(std::string_view program,
-                      const std::function<std::unique_ptr<FileSystem>()>& open_files,
-                      const std::function<int(FileSystem& files)>& run);
+// set-up: the file services are opened and `run` is called with them, its result returned.
+// No setting is read and no display made. A RunTimeError that escapes ends with one line
+// on the platform's standard error, "PROGRAM: TEXT" (`program` in lower case), and
+// kScreenlessFailureExitStatus.
+int RunScreenlessWith(std::string_view program, ProgramPlatform& platform,
+                      const ScreenlessRun& run);
 
 }  // namespace qv
 

@@ -4,11 +4,12 @@
 
 namespace qv {
 
-int RunScreenlessMain(std::string_view program, const std::function<int(FileSystem& files)>& run) {
+int RunScreenlessMain(std::string_view program, const ScreenlessRun& run) {
   // A full disk and a closed pipe come back as errors instead of signals.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  return RunScreenlessWith(program, NewPosixFileSystem, run);
+  ProgramPlatform platform = NewSystemPlatform();
+  return RunScreenlessWith(program, platform, run);
 }
 
 }  // namespace qv
