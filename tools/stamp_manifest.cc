@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     const qv::ManifestEntry entry = manifest.Next();
     std::optional<std::int64_t> length;
     std::optional<std::string> digest = qv::StoredDigestOf(i, table);
-    const std::filesystem::path kit_file = argc == 4 ? std::filesystem::path(argv[3]) / entry.name
-                                                     : std::filesystem::path();
+    const std::filesystem::path kit_file =
+        argc == 4 ? std::filesystem::path(argv[3]) / entry.name : std::filesystem::path();
     if (entry.name == verifier.filename()) {
       length = verifier_length;
       digest.reset();

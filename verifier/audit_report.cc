@@ -71,8 +71,8 @@ std::string AuditJson(const std::vector<FileAudit>& audits) {
   for (std::size_t i = 0; i < audits.size(); ++i) {
     const FileAudit& a = audits[i];
     json += i == 0 ? "\n  " : ",\n  ";
-    json += "{\"name\": " + JsonString(a.name) + ", \"status\": " +
-            JsonString(StatusText(a.status)) +
+    json += "{\"name\": " + JsonString(a.name) +
+            ", \"status\": " + JsonString(StatusText(a.status)) +
             ", \"expected_length\": " + std::to_string(a.expected_length) +
             ", \"length\": " + JsonNumber(a.length) +
             ", \"expected_sha256\": " + JsonText(a.expected_sha256) +

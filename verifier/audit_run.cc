@@ -31,7 +31,8 @@ int RunAudit(AuditPlatform& platform, DistributionManifest& manifest, AuditForma
   std::size_t index = 0;
   for (ManifestEntry entry = manifest.Next(); entry.name != kEndEntryName;
        entry = manifest.Next(), ++index) {
-    FileAudit audit = AuditFile(platform.files, platform.sha, entry, StoredDigestOf(index, digests));
+    FileAudit audit =
+        AuditFile(platform.files, platform.sha, entry, StoredDigestOf(index, digests));
     sound = sound && audit.status == AuditStatus::kOk;
     if (format == AuditFormat::kText) {
       std::fprintf(platform.out, "%s\n", AuditLine(audit).c_str());

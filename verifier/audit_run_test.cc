@@ -70,10 +70,11 @@ class AuditRunTest : public ::testing::Test {
 
   std::string Digests() const {
     std::string table;
-    for (const auto& digest : {std::optional(Sha256Of("good")), std::optional(Sha256Of("length")),
-                               std::optional<std::string>(), std::optional(Sha256Of("gone")),
-                               std::optional(Sha256Of("wrong!")), std::optional(Sha256Of("content")),
-                               std::optional<std::string>(), std::optional(Sha256Of("locked"))}) {
+    for (const auto& digest :
+         {std::optional(Sha256Of("good")), std::optional(Sha256Of("length")),
+          std::optional<std::string>(), std::optional(Sha256Of("gone")),
+          std::optional(Sha256Of("wrong!")), std::optional(Sha256Of("content")),
+          std::optional<std::string>(), std::optional(Sha256Of("locked"))}) {
       table += DigestLine(digest) + "\n";
     }
     return table;
@@ -108,8 +109,8 @@ TEST_F(AuditRunTest, EveryFileGetsItsStatusInManifestOrderAndNothingIsChanged) {
   EXPECT_EQ(err.Text(), "");
   for (const std::string& op : files.log()) {
     SCOPED_TRACE(op);
-    EXPECT_TRUE(op.starts_with("stat ") || op.starts_with("open ") ||
-                op.starts_with("read ") || op.starts_with("length "));
+    EXPECT_TRUE(op.starts_with("stat ") || op.starts_with("open ") || op.starts_with("read ") ||
+                op.starts_with("length "));
   }
   EXPECT_EQ(files.Names().size(), 7u);
   EXPECT_EQ(files.Get("good.bas").bytes, "good");
@@ -119,10 +120,11 @@ TEST_F(AuditRunTest, TheJsonDocumentHasEveryFieldAndNullWhereNoValueExists) {
   const auto sha = NewSha256();
   EXPECT_EQ(Audit(AuditFormat::kJson, *sha), 1);
   const std::string json = out.Text();
-  EXPECT_TRUE(json.starts_with("{\"sound\": false, \"files\": [\n  {\"name\": \"good.bas\", "
-                               "\"status\": \"ok\", \"expected_length\": 4, \"length\": 4, "
-                               "\"expected_sha256\": \"" +
-                               Sha256Of("good") + "\", \"sha256\": \"" + Sha256Of("good") + "\"},"))
+  EXPECT_TRUE(
+      json.starts_with("{\"sound\": false, \"files\": [\n  {\"name\": \"good.bas\", "
+                       "\"status\": \"ok\", \"expected_length\": 4, \"length\": 4, "
+                       "\"expected_sha256\": \"" +
+                       Sha256Of("good") + "\", \"sha256\": \"" + Sha256Of("good") + "\"},"))
       << json;
   for (const std::string& entry : {
            std::string("{\"name\": \"bylength.txt\", \"status\": \"ok\", \"expected_length\": 3, "
@@ -149,10 +151,11 @@ TEST_F(AuditRunTest, TheJsonDocumentHasEveryFieldAndNullWhereNoValueExists) {
   AuditPlatform platform{sound, *sha, sound_out.get(), err.get()};
   DistributionManifest manifest(" a.bas ,            1\n end ,              0\n");
   EXPECT_EQ(RunAudit(platform, manifest, AuditFormat::kJson, DigestLine(Sha256Of("a")) + "\n"), 0);
-  EXPECT_EQ(sound_out.Text(), "{\"sound\": true, \"files\": [\n  {\"name\": \"a.bas\", \"status\": "
-                              "\"ok\", \"expected_length\": 1, \"length\": 1, \"expected_sha256\": "
-                              "\"" + Sha256Of("a") + "\", \"sha256\": \"" + Sha256Of("a") +
-                                  "\"}\n]}\n");
+  EXPECT_EQ(sound_out.Text(),
+            "{\"sound\": true, \"files\": [\n  {\"name\": \"a.bas\", \"status\": "
+            "\"ok\", \"expected_length\": 1, \"length\": 1, \"expected_sha256\": "
+            "\"" +
+                Sha256Of("a") + "\", \"sha256\": \"" + Sha256Of("a") + "\"}\n]}\n");
 }
 
 TEST(FileAuditTest, AFileThatChangesWhileItIsReadIsToldAsItIs) {
@@ -176,13 +179,13 @@ TEST(FileAuditTest, AFileThatChangesWhileItIsReadIsToldAsItIs) {
     MemoryFileSystem files;
     files.Put("f.bas", bytes);
     HookedSha256 sha([&] { c.change(files); });
-    const FileAudit audit =
-        AuditFile(files, sha, ManifestEntry{"f.bas", 200000}, Sha256Of(bytes));
+    const FileAudit audit = AuditFile(files, sha, ManifestEntry{"f.bas", 200000}, Sha256Of(bytes));
     EXPECT_EQ(audit.status, c.status);
     EXPECT_EQ(audit.length, c.length);
     // The hash starts afresh for the next file.
-    EXPECT_EQ(AuditFile(files, sha, ManifestEntry{"f.bas", static_cast<std::int32_t>(
-                                                              files.Get("f.bas").bytes.size())},
+    EXPECT_EQ(AuditFile(files, sha,
+                        ManifestEntry{"f.bas",
+                                      static_cast<std::int32_t>(files.Get("f.bas").bytes.size())},
                         Sha256Of(files.Get("f.bas").bytes))
                   .status,
               AuditStatus::kOk);

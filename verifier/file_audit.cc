@@ -43,8 +43,13 @@ std::string_view StatusText(AuditStatus status) {
 
 FileAudit AuditFile(FileSystem& files, Sha256& sha, const ManifestEntry& entry,
                     std::optional<std::string> expected_sha256) {
-  FileAudit audit{entry.name, AuditStatus::kOk, entry.size, std::nullopt,
-                  std::move(expected_sha256), std::nullopt, {}};
+  FileAudit audit{entry.name,
+                  AuditStatus::kOk,
+                  entry.size,
+                  std::nullopt,
+                  std::move(expected_sha256),
+                  std::nullopt,
+                  {}};
   auto unreadable = [&](const RunTimeError& error) {
     audit.status = AuditStatus::kUnreadable;
     audit.failure = error.what();

@@ -82,7 +82,8 @@ TEST(StoredDigestsTest, TheBuildsTableFollowsTheManifestAndHoldsNoDigest) {
   EXPECT_TRUE(IsDigestTableAt(table, 0, 2));
   EXPECT_EQ(StoredDigestOf(1, table), digest);
   // Upper-case digits, a short line or a line of another mark are no table.
-  for (const std::string& bad : {std::string(64, 'A'), std::string(63, 'a'), std::string(64, '*')}) {
+  for (const std::string& bad :
+       {std::string(64, 'A'), std::string(63, 'a'), std::string(64, '*')}) {
     EXPECT_FALSE(IsDigestTableAt(bad + "\n", 0, 1)) << bad;
   }
 }

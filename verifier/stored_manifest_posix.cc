@@ -19,7 +19,7 @@ using StoredTables = std::array<char, kRows * kStoredLineBytes + (kRows - 1) * k
 extern const StoredTables kStoredTables;
 const StoredTables kStoredTables = StoredTablesText(kManifestRows, "");
 
-extern const std::string_view kStoredManifest(kStoredTables.data(), kRows * kStoredLineBytes);
+extern const std::string_view kStoredManifest(kStoredTables.data(), kRows* kStoredLineBytes);
 extern const std::string_view kStoredDigests(kStoredTables.data() + kStoredManifest.size(),
                                              kStoredTables.size() - kStoredManifest.size());
 

@@ -37,8 +37,8 @@ TEST(Sha256Test, PiecesOfAnySizeMakeTheSameDigest) {
   std::string message;
   for (int i = 0; i < 5000; ++i) message += static_cast<char>(i * 7 + i / 255);
   const std::string want = DigestOf(*whole, message);
-  for (const std::size_t step : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
-                                 std::size_t{4096}}) {
+  for (const std::size_t step :
+       {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{4096}}) {
     SCOPED_TRACE(step);
     for (std::size_t at = 0; at < message.size(); at += step) {
       pieces->Update(std::string_view(message).substr(at, step));

@@ -44,8 +44,8 @@ class CngSha256 : public Sha256 {
     // BCryptHashData takes at most 4 GiB at a time.
     while (!bytes.empty()) {
       const ULONG n = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      const NTSTATUS s = BCryptHashData(
-          hash_, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), n, 0);
+      const NTSTATUS s =
+          BCryptHashData(hash_, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())), n, 0);
       if (!BCRYPT_SUCCESS(s)) throw CngError("BCryptHashData", s);
       bytes = bytes.subspan(n);
     }

@@ -55,7 +55,8 @@ class JsonParser {
     throw std::runtime_error("JSON: " + what + " at " + std::to_string(at_));
   }
   void Blanks() {
-    while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string::npos) {
+    while (at_ < text_.size() &&
+           std::string_view(" \t\r\n").find(text_[at_]) != std::string::npos) {
       ++at_;
     }
   }
@@ -126,8 +127,8 @@ class JsonParser {
       const std::size_t start = at_;
       if (text_[at_] == '-') ++at_;
       bool integer = true;
-      while (at_ < text_.size() && std::string_view("0123456789.eE+-").find(text_[at_]) !=
-                                       std::string::npos) {
+      while (at_ < text_.size() &&
+             std::string_view("0123456789.eE+-").find(text_[at_]) != std::string::npos) {
         integer = integer && std::isdigit(static_cast<unsigned char>(text_[at_]));
         ++at_;
       }
@@ -152,7 +153,7 @@ void Validate(const Json& schema, const Json& value, const std::string& where,
     if (type->kind == Json::kString) types.push_back(type->text);
     for (const Json& t : type->items) types.push_back(t.text);
     static const std::map<Json::Kind, std::string> kNames = {
-        {Json::kNull, "null"},     {Json::kBool, "boolean"}, {Json::kInteger, "integer"},
+        {Json::kNull, "null"},     {Json::kBool, "boolean"},  {Json::kInteger, "integer"},
         {Json::kNumber, "number"}, {Json::kString, "string"}, {Json::kArray, "array"},
         {Json::kObject, "object"}};
     if (std::find(types.begin(), types.end(), kNames.at(value.kind)) == types.end()) {
@@ -246,7 +247,7 @@ std::vector<std::string> NamesIn(const std::string& dir) {
 }
 
 RunResult RunTool(const std::string& program, const std::string& dir, std::vector<std::string> args,
-              bool unprivileged = false) {
+                  bool unprivileged = false) {
   RunOptions options;
   options.args = std::move(args);
   options.unprivileged = unprivileged;
@@ -282,7 +283,7 @@ class AuditE2eTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dirs_ = new Dirs;
     const RunResult key = RunTool("/usr/bin/minisign", dirs_->keys.path(),
-                              {"-G", "-W", "-p", "test.pub", "-s", "test.key"});
+                                  {"-G", "-W", "-p", "test.pub", "-s", "test.key"});
     ASSERT_EQ(key.exit_status, 0) << key.err;
     const RunResult source =
         RunTool(QV_DISTRIBUTION_SOURCE_BIN, dirs_->source.path(), {"stand-ins", "."});
@@ -326,8 +327,8 @@ TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   const RunResult sums = RunTool("/usr/bin/sha256sum", out, {"-c", "SHA256SUMS"}, true);
   EXPECT_EQ(sums.exit_status, 0) << sums.err;
   EXPECT_EQ(sums.out, "quorva.zip: OK\nquorva.tar.gz: OK\n");
-  const RunResult signature =
-      RunTool("/usr/bin/minisign", out, {"-V", "-p", dirs_->keys / "test.pub", "-m", "SHA256SUMS"}, true);
+  const RunResult signature = RunTool(
+      "/usr/bin/minisign", out, {"-V", "-p", dirs_->keys / "test.pub", "-m", "SHA256SUMS"}, true);
   EXPECT_EQ(signature.exit_status, 0) << signature.err;
 
   // A sum changed by one digit fails both checks.
@@ -338,10 +339,10 @@ TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   for (const std::string name : {"quorva.zip", "quorva.tar.gz", "SHA256SUMS.minisig"}) {
     WriteFile(forged / name, ReadFile(out + "/" + name));
   }
-  EXPECT_EQ(RunTool("/usr/bin/sha256sum", forged.path(), {"-c", "--quiet", "SHA256SUMS"}).exit_status,
-            1);
+  EXPECT_EQ(
+      RunTool("/usr/bin/sha256sum", forged.path(), {"-c", "--quiet", "SHA256SUMS"}).exit_status, 1);
   EXPECT_NE(RunTool("/usr/bin/minisign", forged.path(),
-                {"-V", "-p", dirs_->keys / "test.pub", "-m", "SHA256SUMS"})
+                    {"-V", "-p", dirs_->keys / "test.pub", "-m", "SHA256SUMS"})
                 .exit_status,
             0);
 }
@@ -411,8 +412,8 @@ TEST_F(AuditE2eTest, EveryStatusOnARealKitAndNothingIsChanged) {
   const std::map<std::string, std::string> want = {
       {"lesson1.bas", "lesson1.bas: missing: expected a file of 2841 bytes, found none"},
       {"lesson3.bas", "lesson3.bas: wrong length: expected 3958 bytes, found 3959 bytes"},
-      {"game3.bas", "game3.bas: different content: expected sha256 " +
-                        sum_of_game3.substr(0, 64) + ", found "},
+      {"game3.bas",
+       "game3.bas: different content: expected sha256 " + sum_of_game3.substr(0, 64) + ", found "},
       {"game4.bas",
        "game4.bas: not a regular file: expected a file of 11502 bytes, found a directory, link or "
        "device"},
@@ -443,7 +444,8 @@ TEST_F(AuditE2eTest, EveryStatusOnARealKitAndNothingIsChanged) {
   const Json document = JsonParser(json.out).ParseDocument();
   EXPECT_FALSE(document.Member("sound")->boolean);
   std::map<std::string, const Json*> by_name;
-  for (const Json& file : document.Member("files")->items) by_name[file.Member("name")->text] = &file;
+  for (const Json& file : document.Member("files")->items)
+    by_name[file.Member("name")->text] = &file;
   EXPECT_EQ(by_name.at("lesson1.bas")->Member("length")->kind, Json::kNull);
   EXPECT_EQ(by_name.at("lesson3.bas")->Member("length")->number, 3959);
   EXPECT_EQ(by_name.at("lesson3.bas")->Member("sha256")->kind, Json::kNull);
@@ -474,8 +476,8 @@ TEST_F(AuditE2eTest, ContentTheLearnersRunDoesNotReadIsFoundByTheAudit) {
 
 TEST_F(AuditE2eTest, AUsageErrorIsStatus2AndRunsNothing) {
   const std::string before = Snapshot(kit.path());
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--json"}, {"--audit", "--verbose"}, {"audit"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--json"}, {"--audit", "--verbose"}, {"audit"}}) {
     const RunResult r = Audit(args);
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_EQ(r.out, "");
