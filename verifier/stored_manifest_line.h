@@ -87,9 +87,10 @@ constexpr bool IsProgramName(std::string_view name) {
 
 // The text of the stored manifest made of `rows` (stored lines, the end entry's last), each
 // followed by "\n" and the whole by a NUL, with `program_suffix` appended to the program
-// files' names. Every line keeps its width: a row that no longer fits stops the compile.
+// files' names. Every line keeps its width: a row that no longer fits stops a compile-time
+// evaluation.
 template <std::size_t N>
-consteval std::array<char, N * kStoredLineBytes + 1> StoredManifestText(
+constexpr std::array<char, N * kStoredLineBytes + 1> StoredManifestText(
     const std::string_view (&rows)[N], std::string_view program_suffix) {
   std::array<char, N * kStoredLineBytes + 1> text{};
   for (std::size_t i = 0; i < N; ++i) {

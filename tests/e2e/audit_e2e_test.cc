@@ -29,11 +29,12 @@ struct Json {
   double number = 0;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<std::string> keys;  // an object's members: keys[i] names values[i]
+  std::vector<Json> values;
 
   const Json* Member(const std::string& key) const {
-    for (const auto& [k, v] : members) {
-      if (k == key) return &v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &values[i];
     }
     return nullptr;
   }
@@ -101,9 +102,9 @@ class JsonParser {
       Expect("{");
       if (!Take("}")) {
         do {
-          std::string key = String();
+          v.keys.push_back(String());
           Expect(":");
-          v.members.emplace_back(std::move(key), Value());
+          v.values.push_back(Value());
         } while (Take(","));
         Expect("}");
       }
@@ -182,7 +183,9 @@ void Validate(const Json& schema, const Json& value, const std::string& where,
       }
     }
     const Json* properties = schema.Member("properties");
-    for (const auto& [key, member] : value.members) {
+    for (std::size_t i = 0; i < value.keys.size(); ++i) {
+      const std::string& key = value.keys[i];
+      const Json& member = value.values[i];
       const Json* property = properties ? properties->Member(key) : nullptr;
       if (property) {
         Validate(*property, member, where + "." + key, problems);
