@@ -24,13 +24,10 @@ MarkerWriteOutcome WriteMarker(FileSystem& files, CommandInterpreter& commands, 
   trap([&] { commands.Run("attrib -r " + std::string(kMarkerName)); });
   std::unique_ptr<RandomFile> marker;
   step([&] {
-    try {
-      marker = files.OpenRandom(kMarkerName, /*create=*/false);
-    } catch (const RunTimeError& error) {
-      if (error.code() != ErrorCode::kFileNotFound) throw;
-      marker = files.OpenRandom(kMarkerName, /*create=*/true);
-      outcome.created = true;
-    }
+    // Asked first rather than told by a failed open: only an absent marker is created.
+    const bool absent = !files.Stat(kMarkerName);
+    marker = files.OpenRandom(kMarkerName, /*create=*/absent);
+    outcome.created = absent;
   });
   bool stored = false;
   step([&] {

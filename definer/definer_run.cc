@@ -1,7 +1,6 @@
 #include "definer/definer_run.h"
 
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -47,17 +46,16 @@ class DefinerRun {
 
   int Run() {
     try {
-      if (ReadMarkerStep() != kVerified) {
-        RefuseAtGate();
-        return 0;
-      }
-      DefineShapes();
-      p_.console.End();
-      return 0;
+      OutOfMemoryAsRunTimeError([&] {
+        if (ReadMarkerStep() != kVerified) {
+          RefuseAtGate();
+          return;
+        }
+        DefineShapes();
+        p_.console.End();
+      });
     } catch (const RunTimeError& error) {
       ShowErrorScreen(error);
-    } catch (const std::bad_alloc&) {
-      ShowErrorScreen(RunTimeError(ErrorCode::kOutOfMemory));
     }
     return 0;
   }

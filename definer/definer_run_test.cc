@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/marker_file.h"
 #include "common/platform/replacement_file.h"
 #include "common/program/program_platform.h"
+#include "definer/shape_rasteriser.h"
+#include "definer/sprite_writer.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"
 #include "tests/support/counting_keyboard.h"
@@ -337,6 +340,19 @@ TEST_F(DefinerRunTest, CleanUpThatTheSystemRefusesIsNotRetried) {
               c.op == FileOp::kDelete ? 1 : 0);
     EXPECT_EQ(said.Text(), c.said);
   }
+}
+
+// A lack of memory is the run's 7 "Out of memory", on the error screen like any failure.
+TEST_F(DefinerRunTest, LackOfMemoryEndsOnTheErrorScreen) {
+  files.Put("qvchrdef.tmp", CharacterFile("1", "-1", {{"1", Rows("1")}}));
+  static constexpr RecordStages kStarved{
+      [](Display&, const RowTable&, int, int) { throw std::bad_alloc(); }, capture_cell,
+      write_shape_record};
+  Console console(display, sink, keyboard);
+  DefinerPlatform platform{files, console, diagnostics.get(), &kStarved};
+  ASSERT_EQ(RunDefiner(platform), 0);
+  ExpectErrorScreen();
+  EXPECT_EQ(diagnostics.Text(), "qvdefine: 7 Out of memory while drawing record 1 (character 1)\n");
 }
 
 TEST_F(DefinerRunTest, TextModeWithoutShapesCompletes) {

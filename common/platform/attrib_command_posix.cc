@@ -58,11 +58,7 @@ class PosixAttribCommand : public CommandInterpreter {
   void Run(std::string_view command_line) override {
     const AttribCommandLine command = ParseAttribCommandLine(command_line);
     // Like the DOS command, a bad name is the command's own failure, which nobody examines.
-    try {
-      PosixDirectory::RequirePlainName(command.name);
-    } catch (const RunTimeError&) {
-      return;
-    }
+    if (!PosixDirectory::IsPlainName(command.name)) return;
     ChangeWriteBits(dir_, command.name, command.read_only);
   }
 

@@ -73,13 +73,8 @@ class Win32AttribCommand : public CommandInterpreter {
   void Run(std::string_view command_line) override {
     const AttribCommandLine command = ParseAttribCommandLine(command_line);
     // Like the DOS command, a bad name is the command's own failure, which nobody examines.
-    std::wstring path;
-    try {
-      path = dir_.Path(command.name);
-    } catch (const RunTimeError&) {
-      return;
-    }
-    ChangeReadOnly(path, command.read_only);
+    if (!Win32Directory::IsPlainName(command.name)) return;
+    ChangeReadOnly(dir_.Path(command.name), command.read_only);
   }
 
  private:

@@ -47,12 +47,13 @@ PosixDirectory::PosixDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOE
 
 PosixDirectory::~PosixDirectory() { close(fd_); }
 
+bool PosixDirectory::IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 void PosixDirectory::RequirePlainName(std::string_view name) {
-  // Only plain names of the kit's directory: nothing may lead outside it.
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
-    throw RunTimeError(ErrorCode::kBadFileName, std::string(name));
-  }
+  if (!IsPlainName(name)) throw RunTimeError(ErrorCode::kBadFileName, std::string(name));
 }
 
 std::string PosixDirectory::Resolve(std::string_view name) {

@@ -29,7 +29,11 @@ class PosixDirectory {
 
   int fd() const { return fd_; }
 
-  // Throws RunTimeError 64 for a name that is empty or has a directory part.
+  // Whether `name` is a plain name of the directory: not empty, not "." or "..", without a
+  // directory part. Nothing else may lead outside the kit's directory.
+  static bool IsPlainName(std::string_view name);
+
+  // Throws RunTimeError 64 for a name that IsPlainName refuses.
   static void RequirePlainName(std::string_view name);
 
   // Runs `call(entry)`, a system call on an entry of this directory that returns a negative

@@ -65,6 +65,8 @@ Win32Directory::Win32Directory()
   if (!prefix_.ends_with(L'\\')) prefix_ += L'\\';
 }
 
+bool Win32Directory::IsPlainName(std::string_view name) { return !IsBadName(name); }
+
 std::wstring Win32Directory::Path(std::string_view name) const {
   if (IsBadName(name)) throw RunTimeError(ErrorCode::kBadFileName, std::string(name));
   return prefix_ + WideFromUtf8(name);

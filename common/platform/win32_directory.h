@@ -29,6 +29,9 @@ class Win32Directory {
   // The file system itself matches names without regard to case.
   std::wstring Path(std::string_view name) const;
 
+  // Whether Path takes `name`.
+  static bool IsPlainName(std::string_view name);
+
   // The attributes of entry `path` (from Path), not following a reparse point; nothing
   // when there is no such entry. Throws RunTimeError for other failures.
   std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::wstring& path) const;

@@ -2,7 +2,6 @@
 #define QV_COMMON_RUNTIME_ERROR_TRAP_H_
 
 #include <functional>
-#include <new>
 #include <utility>
 
 #include "common/runtime/run_time_error.h"
@@ -24,11 +23,9 @@ class ResumeNextTrap {
   template <typename Operation>
   void operator()(Operation&& operation) {
     try {
-      std::forward<Operation>(operation)();
+      OutOfMemoryAsRunTimeError(std::forward<Operation>(operation));
     } catch (const RunTimeError& error) {
       handler_(error);
-    } catch (const std::bad_alloc&) {
-      handler_(RunTimeError(ErrorCode::kOutOfMemory));
     }
   }
 

@@ -2,8 +2,10 @@
 #define QV_COMMON_RUNTIME_RUN_TIME_ERROR_H_
 
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qv {
 
@@ -30,8 +32,10 @@ enum class ErrorCode : int {
 std::string_view ErrorText(ErrorCode code);
 
 // The one error type of both programs. It is thrown by the platform layer and the
-// procedures, and caught only by a program's trap. `context` says where the condition
-// arose (a file name, a record); it is for diagnostics and never shown on the screen.
+// procedures, and caught only where the program says what becomes of a failure: a trap,
+// the error screen or fatal error report, a report that names it, a clean-up that passes
+// over it. `context` says where the condition arose (a file name, a record); it is for
+// diagnostics and never shown on the screen.
 class RunTimeError : public std::exception {
  public:
   explicit RunTimeError(ErrorCode code, std::string context = {});
@@ -53,6 +57,17 @@ class RunTimeError : public std::exception {
 // Maps an operating-system error number (errno) to the run-time error that a DOS
 // program would have met, e.g. ENOSPC, EDQUOT and EFBIG to 61 "Disk full".
 RunTimeError ErrorFromErrno(int err, std::string context);
+
+// Runs `operation` and returns what it returns; a lack of memory comes out of it as 7 "Out
+// of memory". The one place where std::bad_alloc becomes a run-time error.
+template <typename Operation>
+decltype(auto) OutOfMemoryAsRunTimeError(Operation&& operation) {
+  try {
+    return std::forward<Operation>(operation)();
+  } catch (const std::bad_alloc&) {
+    throw RunTimeError(ErrorCode::kOutOfMemory);
+  }
+}
 
 }  // namespace qv
 
