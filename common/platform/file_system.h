@@ -99,7 +99,8 @@ class FileSystem {
   // Begins a new file that replaces `name` (common/platform/replacement_file.h): it is
   // written under a temporary name of its own, created exclusively and locked while this
   // run writes it, and Close puts it in place of `name` once it is complete and durable,
-  // replacing whatever stands there (a link is replaced, not followed). Temporary files of
+  // replacing whatever stands there (a link is replaced, not followed; a read-only file is
+  // replaced as any other, on every system, as POSIX does). Temporary files of
   // `name` that killed runs left are removed first; another live run's are never touched.
   // A file destroyed before a successful Close is removed, as it is when the program is
   // interrupted (UndoOnInterrupt). Throws RunTimeError.
@@ -109,8 +110,8 @@ class FileSystem {
   // the file refuses writing. When absent it is created empty if `create`, else 53.
   virtual std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) = 0;
 
-  // Deletes `name` (a symbolic link itself, never its target). Throws RunTimeError, 53
-  // when there is no such entry.
+  // Deletes `name` (a symbolic link itself, never its target; a read-only file as any
+  // other, as POSIX does). Throws RunTimeError, 53 when there is no such entry.
   virtual void Delete(std::string_view name) = 0;
 
   // What the entry matching `name` is, or nothing when there is none. Never throws for

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "common/platform/win32_error.h"
 #include "common/platform/win32_handle.h"
 #include "common/platform/win32_interrupt_lock.h"
+#include "common/platform/win32_read_only.h"
+#include "common/platform/win32_text.h"
 
 namespace qv {
 namespace {
@@ -75,6 +78,22 @@ void WriteAll(HANDLE handle, std::string_view bytes, const std::string& name,
   }
 }
 
+// Runs `operation` (a Windows error code back, ERROR_SUCCESS when done) on the entry at
+// `path`, again after clearing the entry's read-only attribute when it refused for that: a
+// file's own attributes do not keep it from being replaced or removed, as on POSIX. Should
+// it still fail, the attribute is put back.
+DWORD IgnoringReadOnly(const std::wstring& path, const std::function<DWORD()>& operation) {
+  const DWORD error = operation();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_READONLY) || !SetReadOnly(path, false)) {
+    return error;
+  }
+  const DWORD again = operation();
+  if (again != ERROR_SUCCESS) SetReadOnly(path, true);
+  return again;
+}
+
 class Win32InputFile : public InputFile {
  public:
   Win32InputFile(ScopedHandle handle, std::string name)
@@ -131,7 +150,11 @@ class Win32OutputFile : public OutputFile {
       buffer_.Drain([&](std::string_view out) { WriteAll(handle.get(), out, name_, nullptr); });
       // Renamed into place only once it is on the disk.
       if (!FlushFileBuffers(handle.get())) throw WindowsError(GetLastError(), name_);
-      if (const DWORD error = PutTemporaryInPlace(handle.get(), directory_, name_, target_)) {
+      // The sprite file is made afresh by every run: one left read-only is replaced all the
+      // same.
+      if (const DWORD error = IgnoringReadOnly(directory_ + WideFromUtf8(target_), [&] {
+            return PutTemporaryInPlace(handle.get(), directory_, name_, target_);
+          })) {
         throw WindowsError(error, name_ + " -> " + target_);
       }
     } catch (...) {
@@ -256,7 +279,11 @@ class Win32FileSystem : public FileSystem {
 
   void Delete(std::string_view name) override {
     const std::wstring path = dir_.Path(name);
-    if (!DeleteFileW(path.c_str())) throw WindowsError(GetLastError(), std::string(name));
+    if (const DWORD error = IgnoringReadOnly(path, [&] {
+          return DeleteFileW(path.c_str()) ? DWORD{ERROR_SUCCESS} : GetLastError();
+        })) {
+      throw WindowsError(error, std::string(name));
+    }
   }
 
   std::optional<FileInfo> Stat(std::string_view name) override {

@@ -222,6 +222,27 @@ TEST_F(DefinerE2eTest, SpriteFileLinkIsReplacedNotWrittenThrough) {
   EXPECT_EQ(Sprites(), "99\r\n");
 }
 
+// The sprite file is the definer's own, made afresh by every run, and the engine reads
+// whatever is there after the run: a read-only one left from before is replaced, and
+// removed on the error screen, as any other (on Windows too), by the kit's ordinary user.
+TEST_F(DefinerE2eTest, ReadOnlySpriteFileIsReplacedAndRemovedAsAnyOther) {
+  WriteFile(kit / "qvsprdef.tmp", "left by the last game");
+  ASSERT_EQ(chmod((kit / "qvsprdef.tmp").c_str(), 0444), 0);
+  WriteFile(kit / "qvchrdef.tmp", "1\r\n-1\r\n99\r\n");
+  kit.GiveToUnprivilegedUser();
+  shots.GiveToUnprivilegedUser();
+  RunOptions as_user;
+  as_user.unprivileged = true;
+  RunResult r = Define(as_user);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Sprites(), "99\r\n");
+
+  ASSERT_EQ(chmod((kit / "qvsprdef.tmp").c_str(), 0444), 0);
+  ASSERT_EQ(unlink((kit / "qvchrdef.tmp").c_str()), 0);
+  ExpectErrorScreen(Define(as_user), "53 File not found while opening qvchrdef.tmp");
+}
+
 TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
   // Records enough that the sprite file is written out during the run, then a hole of a
   // terabyte that reads as NUL bytes, which the reader passes over: however fast the

@@ -217,6 +217,29 @@ TEST_F(WindowsKitTest, SpriteFileIsReplacedWhole) {
   EXPECT_FALSE(HasTemporary(kit.path()));
 }
 
+// As on Linux: the sprite file is the definer's own, made afresh by every run, and the
+// engine reads whatever is there after the run; a read-only one left from before (a kit
+// copied from read-only media) is replaced, and removed on the error screen, as any other.
+TEST_F(WindowsKitTest, ReadOnlySpriteFileIsReplacedAndRemovedAsAnyOther) {
+  ASSERT_EQ(Verify().exit_status, 0);
+  const std::wstring sprites = WideFromUtf8(kit / "qvsprdef.tmp");
+  WriteFile(kit / "qvsprdef.tmp", "left by the last game");
+  ASSERT_TRUE(SetFileAttributesW(sprites.c_str(), FILE_ATTRIBUTE_READONLY));
+  RunResult r = Define("1\r\n-1\r\n99\r\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "99\r\n");
+  EXPECT_FALSE(ReadOnly(kit / "qvsprdef.tmp"));
+  EXPECT_FALSE(HasTemporary(kit.path()));
+
+  ASSERT_TRUE(SetFileAttributesW(sprites.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(DeleteFileW(WideFromUtf8(kit / "qvchrdef.tmp").c_str()));
+  r = RunProgram(DefinerBinary(), kit.path(), Display());
+  EXPECT_EQ(Row(1), testing::kDefinerErrorScreen[0]);
+  EXPECT_EQ(r.err.rfind("qvdefine: 53 File not found", 0), 0u) << r.err;
+  EXPECT_FALSE(Exists(kit / "qvsprdef.tmp"));
+}
+
 TEST_F(WindowsKitTest, SpriteFileHeldByAnotherProgramIsAClearErrorAndNothingPartial) {
   ASSERT_EQ(Verify().exit_status, 0);
   WriteFile(kit / "qvsprdef.tmp", "the engine still reads this");
