@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "definer/decimal_text.h"
 #include "definer/single_format.h"
 
 namespace qv {
@@ -53,24 +53,33 @@ std::int32_t ValueAt(std::span<const std::uint8_t, kImageBufferBytes> buffer, st
   return static_cast<std::int32_t>(bits);
 }
 
+// The character number's line text. A whole number of at most seven digits (what engines
+// write) is its decimal text in FormatSingle's form too, without the general rounding.
+char* WriteCharacterNumber(char* out, float number) {
+  if (number > -1e7f && number < 1e7f) {
+    const auto whole = static_cast<std::int32_t>(number);
+    if (static_cast<float>(whole) == number) return WriteDecimal(out, whole);
+  }
+  const std::string text = FormatSingle(number);
+  return std::copy(text.begin(), text.end(), out);
+}
+
 }  // namespace
 
 void write_shape_record(OutputFile& out, float character_number,
                         std::span<const std::uint8_t, kImageBufferBytes> buffer) {
-  std::array<char, kMaxRecordChars> text;
-  char* p = text.data();
-
-  const std::string number = FormatSingle(character_number);
-  p = std::copy(number.begin(), number.end(), p);
+  // WriteDecimal may write a few bytes past the text it gives.
+  std::array<char, kMaxRecordChars + kDecimalRoom> text;
+  char* p = WriteCharacterNumber(text.data(), character_number);
   *p++ = '\r';
   *p++ = '\n';
   const std::size_t zeros_from = ZerosFrom(buffer);
-  for (std::size_t k = 0; k < zeros_from; ++k) {
-    const std::int32_t value = ValueAt(buffer, k);
-    p = std::to_chars(p, text.data() + text.size(), value).ptr;
-    if (k % kValuesPerLine == kValuesPerLine - 1) {
+  for (std::size_t k = 0, column = 1; k < zeros_from; ++k, ++column) {
+    p = WriteDecimal(p, ValueAt(buffer, k));
+    if (column == kValuesPerLine) {
       *p++ = '\r';
       *p++ = '\n';
+      column = 0;
     } else {
       *p++ = ',';
     }
