@@ -1,9 +1,9 @@
 # The build of the programs that go into a kit (QV_RELEASE=ON, made by tools/build_release.sh):
-# optimised, no debug information, stripped when linked, and self-contained apart from the C
-# library. The same source gives the same bytes in any directory, for any user: no build
-# paths, times, host names or build ids reach the binaries. No step after the link may change
-# a byte, since the verifier carries the programs' exact lengths. Its flags go on
-# qv_build_flags (cmake/build_flags.cmake includes this file).
+# optimised, no debug information, stripped when linked, and self-contained (on Linux the C
+# library linked in as well). The same source gives the same bytes in any directory, for any
+# user: no build paths, times, host names or build ids reach the binaries. No step after the
+# link may change a byte, since the verifier carries the programs' exact lengths. Its flags go
+# on qv_build_flags (cmake/build_flags.cmake includes this file).
 option(QV_RELEASE "Build the programs as they ship" OFF)
 
 # Static archives without times, owners or modes, so that the libraries built on the way are
@@ -22,7 +22,11 @@ if(QV_RELEASE)
   # -s strips at the link itself; the C++ and GCC runtimes are linked in.
   target_link_options(qv_build_flags INTERFACE -s -static-libstdc++ -static-libgcc)
   if(NOT WIN32)
-    target_link_options(qv_build_flags INTERFACE LINKER:--build-id=none)
+    # The C library too: a program the engine starts for a few hundred shapes spent most of
+    # its time over a process start in loading and relocating the shared libraries (93 page
+    # faults against 55 static). The programs use nothing of the C library that needs its
+    # shared parts (no name services, no locales, no dlopen).
+    target_link_options(qv_build_flags INTERFACE -static LINKER:--build-id=none)
   endif()
   # No run path into the build tree.
   set(CMAKE_SKIP_BUILD_RPATH ON)
