@@ -23,6 +23,7 @@
 
 #include "common/platform/command_interpreter.h"
 #include "common/platform/file_system.h"
+#include "common/platform/output_buffer.h"
 #include "common/marker_file.h"
 #include "common/runtime/run_time_error.h"
 #include "tests/support/current_directory.h"
@@ -241,7 +242,7 @@ TEST_F(PosixFilesTest, AfterAFailedWriteNothingMoreIsWrittenAndCloseFails) {
     signal(SIGXFSZ, SIG_IGN);
     auto files = NewPosixFileSystem();
     auto out = files->CreateReplacement("qvsprdef.tmp");
-    out->Write(std::string(60000, 'a'));  // buffered
+    out->Write(std::string(OutputBuffer::kSize - 4096, 'a'));  // buffered
     rlimit limit;
     getrlimit(RLIMIT_FSIZE, &limit);
     const rlim_t unlimited = limit.rlim_cur;

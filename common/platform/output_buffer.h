@@ -2,8 +2,9 @@
 #define QV_COMMON_PLATFORM_OUTPUT_BUFFER_H_
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "common/runtime/run_time_error.h"
@@ -11,14 +12,15 @@
 namespace qv {
 
 // The buffer of an output file, shared by the platforms' implementations: bytes gather up to
-// 64 KiB and go to the system through the caller's `write_out(std::string_view)`, which
-// throws RunTimeError. The first failure sticks: after it nothing more is handed over, since
+// 1 MiB (on a disk, writes of 64 KiB cost a tenth more of the definer's run) and go to the
+// system through the caller's `write_out(std::string_view)`, which throws RunTimeError. The first failure sticks: after it nothing more is handed over, since
 // bytes already on the disk may still be in the buffer and would stand in the file twice.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kSize = 1024 * 1024;
 
-  OutputBuffer() { buffer_.reserve(kSize); }
+  // Not filled: only the pages that bytes reach are ever touched.
+  OutputBuffer() : buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {}
 
   // Buffers `bytes`, or hands them over at once when they would fill the buffer alone.
   // Throws the failure of this or an earlier hand-over.
@@ -26,11 +28,12 @@ class OutputBuffer {
   void Append(std::string_view bytes, WriteOut&& write_out) {
     if (failure_) throw *failure_;
     try {
-      if (buffer_.size() + bytes.size() > kSize) HandOver(write_out);
+      if (size_ + bytes.size() > kSize) HandOver(write_out);
       if (bytes.size() >= kSize) {
         write_out(bytes);
-      } else {
-        buffer_.append(bytes);
+      } else if (!bytes.empty()) {
+        std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
       }
     } catch (const RunTimeError& error) {
       failure_ = error;
@@ -53,11 +56,13 @@ class OutputBuffer {
  private:
   template <class WriteOut>
   void HandOver(WriteOut& write_out) {
-    write_out(std::string_view(buffer_));
-    buffer_.clear();
+    if (size_ == 0) return;
+    write_out(std::string_view(buffer_.get(), size_));
+    size_ = 0;
   }
 
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
   std::optional<RunTimeError> failure_;
 };
 
