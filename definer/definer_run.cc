@@ -99,10 +99,10 @@ class DefinerRun {
       character_number = reader.ReadSingle();
       at_.character_number = character_number;
       if (character_number == kEndSentinel) break;
-      // The row table and the buffer start every record empty; the strings keep their
-      // storage from record to record.
-      for (std::string& row : rows_) row.clear();
-      buffer_.fill(0);
+      // Every record starts with an empty row table and a zero buffer, without a fill: each
+      // row read replaces its string (which keeps its storage), and every capture of a run
+      // writes the same first bytes of the buffer, which was zero to begin with, so the rest
+      // stays zero.
       bool non_empty = false;
       at_.step = DefinerStep::kRowString;
       for (at_.row = 1; at_.row <= height; ++at_.row) {
