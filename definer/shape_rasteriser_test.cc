@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/runtime/run_time_error.h"
+#include "tests/reference/reference_record_stages.h"
 
 namespace qv {
 namespace {
@@ -124,6 +125,42 @@ TEST(ShapeRasteriserTest, FailuresOfTheTextModeAndTheLargeCellIn256Colours) {
       EXPECT_EQ(e.number(), 5);
     }
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0; }));
+  }
+}
+
+// Every byte value in both cells, in each graphics mode, drawn over earlier shapes: the
+// program's drawing (sixteen codes at a time where it can) leaves the same pixels as the
+// reference's pixel by pixel, kept ones included, and short rows go on with blanks.
+TEST(ShapeRasteriserTest, EveryByteDrawsAsTheReferenceDoes) {
+  for (ScreenMode mode :
+       {ScreenMode::kTwoColour, ScreenMode::kSixteenColour, ScreenMode::kTwoFiftySix}) {
+    for (const auto& [width, height] : {std::pair{16, 12}, std::pair{32, 30}}) {
+      SCOPED_TRACE(static_cast<int>(mode) * 100 + width);
+      Display program(mode), reference(mode);
+      RowTable earlier;
+      for (int y = 1; y <= height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          earlier[static_cast<std::size_t>(y)] += "0123456789ABCDEF"[(x + 3 * y) % 16];
+        }
+      }
+      for (Display* d : {&program, &reference}) reference::draw_shape(*d, earlier, width, height);
+      // The small cell has 192 places: two shapes, the second over the first, hold all 256.
+      for (int offset : {0, 128}) {
+        RowTable rows;
+        for (int y = 1; y <= height; ++y) {
+          std::string& row = rows[static_cast<std::size_t>(y)];
+          for (int x = 0; x < width; ++x) row += static_cast<char>(offset + (y - 1) * width + x);
+          if (y % 5 == 0) row.resize(static_cast<std::size_t>(y % 7));
+        }
+        draw_shape(program, rows, width, height);
+        reference::draw_shape(reference, rows, width, height);
+        for (int y = 0; y <= height; ++y) {
+          for (int x = 0; x <= width; ++x) {
+            ASSERT_EQ(program.Pixel(x, y), reference.Pixel(x, y)) << x << "," << y;
+          }
+        }
+      }
+    }
   }
 }
 

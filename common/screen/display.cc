@@ -24,18 +24,6 @@ constexpr std::array<std::uint32_t, 256> kPlaneBits = [] {
   return table;
 }();
 
-// A byte's bits in the opposite order.
-constexpr std::array<std::uint8_t, 256> kReversed = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    for (int bit = 0; bit < 8; ++bit) {
-      if ((v >> bit) & 1)
-        table[static_cast<std::size_t>(v)] |= static_cast<std::uint8_t>(0x80 >> bit);
-    }
-  }
-  return table;
-}();
-
 // The plane rows of one pixel row of `w` pixels (colour numbers below 16) into `out`, each
 // `plane_row` bytes long, plane 0 first. Eight pixels make one byte of every plane row:
 // their plane bits, spread one to a byte by kPlaneBits, are shifted in side by side.
@@ -51,17 +39,21 @@ void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::ui
   int i = 0;
 #if QV_SSE2
   // Sixteen pixels at a time: a plane's bit moved to the top of each byte, whose sixteen top
-  // bits one instruction gathers (the first pixel lowest, so each byte is then reversed).
+  // bits one instruction gathers. The gathered bits come first pixel lowest, so each group of
+  // eight pixels is put in reverse order first (words reversed, then the bytes of each word).
   for (; i + 16 <= w; i += 16) {
-    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    row = _mm_shufflehi_epi16(_mm_shufflelo_epi16(row, _MM_SHUFFLE(0, 1, 2, 3)),
+                              _MM_SHUFFLE(0, 1, 2, 3));
+    row = _mm_or_si128(_mm_slli_epi16(row, 8), _mm_srli_epi16(row, 8));
     for (int plane = 0; plane < kPlanes; ++plane) {
       // Colour numbers below 16 shifted by at most 7 cannot reach the next byte's top bit.
       const auto mask = static_cast<unsigned>(
           _mm_movemask_epi8(_mm_sll_epi16(row, _mm_cvtsi32_si128(7 - plane))));
       std::uint8_t* const plane_bytes =
           out + static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8);
-      plane_bytes[0] = kReversed[mask & 0xFF];
-      plane_bytes[1] = kReversed[mask >> 8];
+      plane_bytes[0] = static_cast<std::uint8_t>(mask);
+      plane_bytes[1] = static_cast<std::uint8_t>(mask >> 8);
     }
   }
 #endif

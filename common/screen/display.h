@@ -85,6 +85,14 @@ class Display {
   // kKeepPixel (so colour number 255 cannot be set this way). Throws RunTimeError 5 in the
   // text mode when any pixel is to be set. Pixels outside the display are ignored.
   void SetPixelRow(int x, int y, std::span<const char> codes, const ColourTable& colour_of);
+  // Pixels x to x + n - 1 of row y, for a caller that works out their colour numbers itself
+  // (each within the mode's colours: 0 or 1, 0 to 15, 0 to 255) and sets them as it goes;
+  // counts as a change. Only for a graphics mode, and every one of the pixels must lie on
+  // the display.
+  std::span<std::uint8_t> PixelsToSet(int x, int y, int n) {
+    ++generation_;
+    return {PixelRow(y) + x, static_cast<std::size_t>(n)};
+  }
   // The colour number at (x, y); 0 outside the display or in the text mode.
   std::uint8_t Pixel(int x, int y) const;
 
