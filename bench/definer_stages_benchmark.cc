@@ -175,8 +175,9 @@ void Output(benchmark::State& state) {
     out->Write(text);
     written += text.size();
   }
+  // A file never closed is removed with its object; a closed one stands under its name.
   out.reset();
-  files->Delete(name);
+  if (files->Stat(name)) files->Delete(name);
 }
 
 // Modes 11h, 12h, 13h by the small cell (0) and the large cell (1); 13h has no large

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 
 #include "common/platform/simd.h"
 #include "common/runtime/run_time_error.h"
@@ -124,7 +126,7 @@ void Display::SetMode(ScreenMode mode) {
   mode_ = mode;
   geometry_ = &GeometryOf(mode);
   palette_ = DefaultPalette(mode);
-  pixels_.clear();
+  pixels_.reset();
   cells_.assign(static_cast<std::size_t>(geometry_->columns) * geometry_->rows, ' ');
   printed_.assign(cells_.size(), false);
   cursor_row_ = cursor_column_ = 1;
@@ -147,7 +149,7 @@ void Display::SetPaletteColour(int index, std::int64_t value) {
 }
 
 void Display::Clear() {
-  pixels_.clear();
+  pixels_.reset();
   std::fill(cells_.begin(), cells_.end(), ' ');
   std::fill(printed_.begin(), printed_.end(), false);
   cursor_row_ = cursor_column_ = 1;
@@ -196,11 +198,12 @@ void Display::ScrollUp() {
   std::fill(cells_.begin() + (bottom - 1) * columns, cells_.begin() + bottom * columns, ' ');
   std::move(printed_.begin() + columns, printed_.begin() + bottom * columns, printed_.begin());
   std::fill(printed_.begin() + (bottom - 1) * columns, printed_.begin() + bottom * columns, false);
-  if (geometry_->graphics && !pixels_.empty()) {
+  if (geometry_->graphics && pixels_) {
     // In a graphics mode the text is part of the picture, so the pixels scroll with it.
     const auto line = static_cast<std::size_t>(geometry_->width) * geometry_->cell_height;
-    std::move(pixels_.begin() + line, pixels_.begin() + bottom * line, pixels_.begin());
-    std::fill(pixels_.begin() + (bottom - 1) * line, pixels_.begin() + bottom * line, 0);
+    std::uint8_t* const pixels = pixels_.get();
+    std::move(pixels + line, pixels + bottom * line, pixels);
+    std::fill(pixels + (bottom - 1) * line, pixels + bottom * line, 0);
   }
 }
 
@@ -249,14 +252,22 @@ void Display::SetPixelRow(int x, int y, std::span<const char> codes, const Colou
   ++generation_;
 }
 
+void Display::FreePixels::operator()(std::uint8_t* pixels) const noexcept { std::free(pixels); }
+
 void Display::MakePixelStore() {
   // Made when first drawn on: a run that only prints (the verifier) never pays for a store
   // of the whole display, and a clear before the next drawing costs nothing.
-  pixels_.resize(static_cast<std::size_t>(geometry_->width) * geometry_->height);
+  // From calloc: a store of this size comes as fresh pages of zeros that the system hands
+  // over only where a pixel is set, so that a run which draws a few cells in the corner
+  // does not pay for clearing and faulting in the whole display.
+  void* const store =
+      std::calloc(static_cast<std::size_t>(geometry_->width) * geometry_->height, 1);
+  if (store == nullptr) throw std::bad_alloc();
+  pixels_.reset(static_cast<std::uint8_t*>(store));
 }
 
 std::uint8_t Display::Pixel(int x, int y) const {
-  if (pixels_.empty() || x < 0 || y < 0 || x >= geometry_->width || y >= geometry_->height) {
+  if (!pixels_ || x < 0 || y < 0 || x >= geometry_->width || y >= geometry_->height) {
     return 0;
   }
   return pixels_[static_cast<std::size_t>(y) * geometry_->width + x];
@@ -286,7 +297,7 @@ std::size_t Display::Capture(int x1, int y1, int x2, int y2, std::span<std::uint
   out[1] = static_cast<std::uint8_t>(width_field >> 8);
   out[2] = static_cast<std::uint8_t>(h & 0xFF);
   out[3] = static_cast<std::uint8_t>(h >> 8);
-  if (pixels_.empty()) {
+  if (!pixels_) {
     // Nothing drawn since the last clear: every plane bit and colour number is 0.
     std::fill(out.begin() + 4, out.begin() + static_cast<std::ptrdiff_t>(size), 0);
     return size;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -119,17 +120,20 @@ class Display {
   std::size_t CellIndex(int row, int column) const;
   // Row `y` (on the display) of the pixel store, which it makes when there is none yet.
   std::uint8_t* PixelRow(int y) {
-    if (pixels_.empty()) [[unlikely]]
+    if (!pixels_) [[unlikely]]
       MakePixelStore();
-    return pixels_.data() + static_cast<std::size_t>(y) * geometry_->width;
+    return pixels_.get() + static_cast<std::size_t>(y) * geometry_->width;
   }
   void MakePixelStore();
 
   ScreenMode mode_;
   const ModeGeometry* geometry_;
   std::vector<Rgb> palette_;
-  // One colour number per pixel, row by row; empty while every pixel is colour 0.
-  std::vector<std::uint8_t> pixels_;
+  struct FreePixels {
+    void operator()(std::uint8_t* pixels) const noexcept;
+  };
+  // One colour number per pixel, row by row; none while every pixel is colour 0.
+  std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
   std::vector<char> cells_;
   std::vector<bool> printed_;
   int cursor_row_ = 1;
