@@ -7,9 +7,7 @@
 #include <span>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "common/platform/simd.h"
 
 namespace qv {
 namespace {
@@ -42,7 +40,7 @@ constexpr std::size_t kDirectWidth = 32;
 // it; in the 2-colour mode every colour number but 0 sets 1, as the display stores it.
 void DrawCodes(const char* codes, std::span<std::uint8_t> pixels, bool two_colour) {
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if QV_SSE2
   // Sixteen codes at a time, each rule of kColourOf as a comparison of unsigned bytes.
   const __m128i blank = _mm_set1_epi8(' '), nine = _mm_set1_epi8(9), five = _mm_set1_epi8(5);
   const __m128i digit_zero = _mm_set1_epi8('0'), small_a = _mm_set1_epi8('a');
