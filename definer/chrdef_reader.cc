@@ -216,8 +216,22 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   // The usual case, a quote right here, without a look at every rule.
   if (pos_ < end_ && buffer_[pos_] == '"') {
     ++items_begun_;
-    head.clear();
     ++pos_;
+    // Most often the whole value and its closing quote are in the buffer, with no NUL or
+    // Ctrl-Z in between: one scan, one copy.
+    const char* const begin = buffer_.data() + pos_;
+    const char* const end = buffer_.data() + end_;
+    std::int64_t line_feeds = 0;
+    const char* const stop = FindStop<kQuotedStops>(begin, end, line_feeds);
+    if (stop != end && *stop == '"') {
+      const auto length = static_cast<std::size_t>(stop - begin);
+      head.assign(begin, std::min(length, keep));
+      lf_count_ += line_feeds;
+      pos_ += length + 1;
+      EndItemAfterValue();
+      return length != 0;
+    }
+    head.clear();
     return ReadQuoted(keep, head);
   }
   SkipBlanks();
