@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "common/platform/simd.h"
 #include "common/runtime/run_time_error.h"
@@ -31,11 +33,17 @@ constexpr std::array<std::uint32_t, 256> kPlaneBits = [] {
 // their plane bits, spread one to a byte by kPlaneBits, are shifted in side by side.
 template <int kPlanes>
 void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::uint8_t* out) {
+  // Every plane at once, unrolled: the planes' offsets and shifts are constants.
+  const auto each_plane = [](auto&& f) {
+    [&]<int... kPlane>(std::integer_sequence<int, kPlane...>) {
+      (f(std::integral_constant<int, kPlane>{}), ...);
+    }(std::make_integer_sequence<int, kPlanes>{});
+  };
   const auto put = [&](std::uint32_t bytes, int i) {
-    for (int plane = 0; plane < kPlanes; ++plane) {
-      out[static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8)] =
-          static_cast<std::uint8_t>(bytes >> (8 * plane));
-    }
+    each_plane([&](auto plane) {
+      out[static_cast<std::size_t>(plane()) * plane_row + static_cast<std::size_t>(i / 8)] =
+          static_cast<std::uint8_t>(bytes >> (8 * plane()));
+    });
   };
   const auto bits = [&](int i, int shift) { return kPlaneBits[pixels[i]] << shift; };
   int i = 0;
@@ -48,15 +56,15 @@ void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::ui
     row = _mm_shufflehi_epi16(_mm_shufflelo_epi16(row, _MM_SHUFFLE(0, 1, 2, 3)),
                               _MM_SHUFFLE(0, 1, 2, 3));
     row = _mm_or_si128(_mm_slli_epi16(row, 8), _mm_srli_epi16(row, 8));
-    for (int plane = 0; plane < kPlanes; ++plane) {
+    each_plane([&](auto plane) {
       // Colour numbers below 16 shifted by at most 7 cannot reach the next byte's top bit.
-      const auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_sll_epi16(row, _mm_cvtsi32_si128(7 - plane))));
+      const auto mask =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(row, 7 - plane())));
       std::uint8_t* const plane_bytes =
-          out + static_cast<std::size_t>(plane) * plane_row + static_cast<std::size_t>(i / 8);
+          out + static_cast<std::size_t>(plane()) * plane_row + static_cast<std::size_t>(i / 8);
       plane_bytes[0] = static_cast<std::uint8_t>(mask);
       plane_bytes[1] = static_cast<std::uint8_t>(mask >> 8);
-    }
+    });
   }
 #endif
   for (; i + 8 <= w; i += 8) {
