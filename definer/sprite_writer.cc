@@ -32,7 +32,11 @@ constexpr auto kZeroLines = [] {
 // Where the run of zero values that ends the buffer begins.
 std::size_t ZerosFrom(std::span<const std::uint8_t, kImageBufferBytes> buffer) {
   std::size_t end = buffer.size();
-  // Eight bytes at a time while they are all zero, then byte by byte.
+  // Thirty-two bytes at a time while they are all zero, then eight, then byte by byte.
+  for (std::uint64_t words[4]; end >= 32; end -= 32) {
+    std::memcpy(words, buffer.data() + end - 32, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+  }
   for (std::uint64_t word; end >= 8; end -= 8) {
     std::memcpy(&word, buffer.data() + end - 8, sizeof word);
     if (word != 0) break;
