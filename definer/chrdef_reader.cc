@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -225,7 +226,14 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
     const char* const stop = FindStop<kQuotedStops>(begin, end, line_feeds);
     if (stop != end && *stop == '"') {
       const auto length = static_cast<std::size_t>(stop - begin);
-      head.assign(begin, std::min(length, keep));
+      const std::size_t kept = std::min(length, keep);
+      // The same row of the record before is mostly as long: then its bytes are replaced
+      // in place, which costs far less than a string's assign.
+      if (head.size() == kept) {
+        if (kept > 0) std::memcpy(head.data(), begin, kept);
+      } else {
+        head.assign(begin, kept);
+      }
       lf_count_ += line_feeds;
       pos_ += length + 1;
       EndItemAfterValue();
