@@ -68,9 +68,15 @@ inline char* WriteDecimal(char* out, std::int32_t value) {
     return out + 1;
   }
   if (magnitude < 100000000) return UpToEight(out, magnitude);
-  // Nine or ten digits: the first one or two, then eight.
+  // Nine or ten digits: the first one or two (at most 42), then eight.
   const std::uint32_t high = magnitude / 100000000;
-  out = UpToEight(out, high);
+  if (high < 10) {
+    *out++ = static_cast<char>('0' + high);
+  } else {
+    out[0] = static_cast<char>('0' + high / 10);
+    out[1] = static_cast<char>('0' + high % 10);
+    out += 2;
+  }
   decimal_text_detail::StoreEight(out, EightDigits(magnitude % 100000000) + 0x3030303030303030u);
   return out + 8;
 }
