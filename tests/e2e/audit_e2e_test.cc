@@ -350,6 +350,44 @@ TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
             0);
 }
 
+// A key with a password: read from the file QV_SIGN_PASSWORD_FILE names, never an argument;
+// a wrong one writes nothing; a later run without --sign takes the old signature away.
+TEST_F(AuditE2eTest, APasswordComesFromItsFileAndAWrongOneWritesNothing) {
+  TempDir keys, out;
+  RunOptions generate;
+  generate.args = {"-G", "-p", "locked.pub", "-s", "locked.key"};
+  generate.input = "right horse\nright horse\n";
+  ASSERT_EQ(RunProgram("/usr/bin/minisign", keys.path(), generate).exit_status, 0);
+  WriteFile(keys / "password", "right horse\n");
+  WriteFile(keys / "wrong", "wrong horse\n");
+  auto make = [&](std::vector<std::string> args, const std::string& password_file) {
+    RunOptions options;
+    options.args = std::move(args);
+    options.env = {"QV_RELEASE_BUILD_DIR=" QV_RELEASE_BUILD_DIR, "SOURCE_DATE_EPOCH=1700000000"};
+    if (!password_file.empty()) options.env.push_back("QV_SIGN_PASSWORD_FILE=" + password_file);
+    return RunProgram(QV_SOURCE_DIR "/tools/make_distribution.sh", out.path(), options);
+  };
+  const std::string source = dirs_->source.path();
+  RunResult r = make({"--sign", keys / "locked.key", source, out / "wrong"}, keys / "wrong");
+  EXPECT_NE(r.exit_status, 0);
+  EXPECT_FALSE(Exists(out / "wrong")) << r.err;
+  EXPECT_EQ(r.err.find("wrong horse"), std::string::npos);
+
+  r = make({"--sign", keys / "locked.key", source, out / "signed"}, keys / "password");
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out.find("right horse") + r.err.find("right horse"), 2 * std::string::npos);
+  RunOptions check;
+  check.args = {"-V", "-p", keys / "locked.pub", "-m", "SHA256SUMS"};
+  EXPECT_EQ(RunProgram("/usr/bin/minisign", out / "signed", check).exit_status, 0);
+  // The same sources give the same archives, so the same sums.
+  EXPECT_EQ(ReadFile(out / "signed/SHA256SUMS"), ReadFile(dirs_->out / "SHA256SUMS"));
+
+  r = make({source, out / "signed"}, "");
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_FALSE(Exists(out / "signed/SHA256SUMS.minisig"));
+  EXPECT_TRUE(Exists(out / "signed/SHA256SUMS"));
+}
+
 TEST_F(AuditE2eTest, ASoundKitIsOkByContentAndItsDigestsAreSha256sums) {
   const std::string before = Snapshot(kit.path());
   const RunResult text = Audit();
