@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -145,7 +144,7 @@ class JsonParser {
 };
 
 // What of JSON Schema the audit's schema uses: type (one or a list), enum of strings,
-// required, properties, additionalProperties false, items, pattern, minimum. Appends one
+// required, properties, additionalProperties false, items, its one pattern, minimum. Appends one
 // line per violation to `problems`.
 void Validate(const Json& schema, const Json& value, const std::string& where,
               std::vector<std::string>& problems) {
@@ -169,7 +168,11 @@ void Validate(const Json& schema, const Json& value, const std::string& where,
     if (!found) problems.push_back(where + ": \"" + value.text + "\" is none of the enum");
   }
   if (const Json* pattern = schema.Member("pattern"); pattern && value.kind == Json::kString) {
-    if (!std::regex_search(value.text, std::regex(pattern->text))) {
+    // The one pattern the schema uses (std::regex draws false warnings from GCC 12).
+    if (pattern->text != "^[0-9a-f]{64}$") {
+      problems.push_back(where + ": the checker does not know the pattern " + pattern->text);
+    } else if (value.text.size() != 64 ||
+               value.text.find_first_not_of("0123456789abcdef") != std::string::npos) {
       problems.push_back(where + ": \"" + value.text + "\" does not match " + pattern->text);
     }
   }
