@@ -4,7 +4,8 @@
 # QV_HOST_TOOLS names the bin/ directory of a native build of this source tree. Unset, the
 # cross build makes its own in host/, with the build machine's compilers.
 set(QV_HOST_TOOLS "" CACHE PATH "bin/ of a native build of this project (empty: build one)")
-set(QV_HOST_PROGRAMS font_embed stamp_manifest assemble_kit distribution_source qvverify qvdefine)
+set(QV_HOST_PROGRAMS font_embed stamp_manifest assemble_kit distribution_source qvverify qvdefine
+    qvsprites)
 
 if(QV_HOST_TOOLS)
   set(host_bin ${QV_HOST_TOOLS})

@@ -1,6 +1,7 @@
 # What the native (Linux) programs make, for the Windows programs to be compared with: a
 # verified kit, then qvdefine on each case's character file in each case's mode, its sprite
-# file and snapshots kept in OUT/CASE/.
+# file and snapshots kept in OUT/CASE/; then qvsprites' plain grid of the sprite file
+# (grid.png) and its import (import.chr).
 #   cmake -DHOST_BIN=... -DSAMPLES=... -DOUT=... -DCASES="small-11;..." -P native_reference.cmake
 # A case is SIZE-MODE: SIZE "small" or "large" names tools/demo/shapes_SIZE.chr.
 file(REMOVE_RECURSE ${OUT})
@@ -31,5 +32,22 @@ foreach(case IN LISTS CASES)
   endif()
   if(EXISTS ${kit}/qvsprdef.tmp)
     file(RENAME ${kit}/qvsprdef.tmp ${OUT}/${case}/qvsprdef.tmp)
+    execute_process(COMMAND ${HOST_BIN}/qvsprites --grid --mode ${mode} --columns 3
+                            --background 787458 qvsprdef.tmp grid.png
+                    WORKING_DIRECTORY ${OUT}/${case} RESULT_VARIABLE failed)
+    if(NOT failed)
+      # The demonstration's large shape is character 10, its small ones 1 to 6.
+      if(size STREQUAL "large")
+        set(first 10)
+      else()
+        set(first 1)
+      endif()
+      execute_process(COMMAND ${HOST_BIN}/qvsprites import --mode ${mode} --cell ${size}
+                              --first ${first} --background 787458 grid.png import.chr
+                      WORKING_DIRECTORY ${OUT}/${case} RESULT_VARIABLE failed)
+    endif()
+    if(failed)
+      message(FATAL_ERROR "qvsprites ${case}: ${failed}")
+    endif()
   endif()
 endforeach()

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,16 @@ namespace qv::e2e {
 namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
+
+// The names in `dir` that begin with `prefix`: a temporary file left would be one.
+std::vector<std::string> NamesFrom(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
 
 // A PNG as a test writes it, in any of the forms libpng writes.
 struct TestPng {
@@ -164,7 +175,7 @@ TEST_F(QvspritesImportE2eTest, GridThenImportGivesBackTheShapesAndTheSameSpriteF
     EXPECT_EQ(r.err, "");
     const std::string imported = ReadFile(kit / "out.chr");
     EXPECT_EQ(imported, shapes);
-    EXPECT_FALSE(Exists(kit / "out.chr.tmp"));
+    EXPECT_EQ(NamesFrom(kit.path(), "out.chr."), std::vector<std::string>{});
     EXPECT_EQ(Define(imported, c.mode), sprite_file);
   }
 }
@@ -399,7 +410,7 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
       EXPECT_NE(r.err.find("qvsprites: in.png: "), std::string::npos) << r.err;
     }
     EXPECT_EQ(ReadFile(kit / "out.chr"), earlier);
-    EXPECT_FALSE(Exists(kit / "out.chr.tmp"));
+    EXPECT_EQ(NamesFrom(kit.path(), "out.chr."), std::vector<std::string>{});
     EXPECT_TRUE(Exists(kit / "in.png"));
   }
   // The listing ends at its limit and counts the rest.

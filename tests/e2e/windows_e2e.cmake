@@ -27,11 +27,12 @@ target_link_libraries(e2e_tests PRIVATE qv_build_flags qv_test_support qv_verifi
 target_compile_definitions(e2e_tests PRIVATE
   QV_VERIFY_BIN="${drive}$<TARGET_FILE:qvverify>"
   QV_DEFINE_BIN="${drive}$<TARGET_FILE:qvdefine>"
+  QV_SPRITES_BIN="${drive}$<TARGET_FILE:qvsprites>"
   QV_KIT_TEMPLATE="${drive}${e2e_kit}"
   QV_SAMPLES_DIR="${drive}${PROJECT_SOURCE_DIR}/tools/demo"
   QV_REFERENCE_DIR="${drive}${reference}"
   QV_REFERENCE_CASES="${reference_list}")
-add_dependencies(e2e_tests e2e_kit)
+add_dependencies(e2e_tests e2e_kit qvsprites)
 gtest_discover_tests(e2e_tests WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 60
   DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED native_reference)
 

@@ -209,6 +209,42 @@ TEST_F(WindowsKitTest, SpriteFilesAndSnapshotsAreThoseOfTheNativeProgram) {
   }
 }
 
+// qvsprites.exe draws the native sprite files' plain grids with the native program's pixels
+// and imports them to the native program's bytes; and what it imports, qvdefine.exe turns
+// back into the native sprite file.
+TEST_F(WindowsKitTest, GridsAndImportsAreThoseOfTheNativeQvsprites) {
+  ASSERT_EQ(Verify().exit_status, 0);
+  for (const std::string& c : ReferenceCases()) {
+    const std::string size = c.substr(0, c.find('-')), mode = c.substr(c.find('-') + 1);
+    const std::string reference = std::string(QV_REFERENCE_DIR) + "/" + c;
+    if (!Exists(reference + "/qvsprdef.tmp")) continue;
+    SCOPED_TRACE(c);
+    RunOptions options;
+    options.args = {"--grid", "--mode", mode, "--columns", "3", "--background", "787458",
+                    reference + "/qvsprdef.tmp", "grid.png"};
+    RunResult r = RunProgram(QV_SPRITES_BIN, kit.path(), options);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(testing::ReadPngPicture(kit / "grid.png") ==
+                testing::ReadPngPicture(reference + "/grid.png"));
+    // The demonstration's large shape is character 10, its small ones 1 to 6.
+    options.args = {"import", "--mode", mode, "--cell", size, "--first", size == "large" ? "10" : "1",
+                    "--background", "787458", reference + "/grid.png", "import.chr"};
+    r = RunProgram(QV_SPRITES_BIN, kit.path(), options);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string imported = ReadFile(kit / "import.chr");
+    EXPECT_TRUE(imported == ReadFile(reference + "/import.chr"));
+    // Its own grid imports alike.
+    options.args[options.args.size() - 2] = "grid.png";
+    options.args.back() = "own.chr";
+    EXPECT_EQ(RunProgram(QV_SPRITES_BIN, kit.path(), options).exit_status, 0);
+    EXPECT_TRUE(ReadFile(kit / "own.chr") == imported);
+    r = Define(imported, mode);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(kit / "qvsprdef.tmp") == ReadFile(reference + "/qvsprdef.tmp"));
+  }
+}
+
 TEST_F(WindowsKitTest, SpriteFileIsReplacedWhole) {
   ASSERT_EQ(Verify().exit_status, 0);
   WriteFile(kit / "qvsprdef.tmp", "left by the last game");

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/program/program_platform.h"
 #include "tools/qvsprites/import_run.h"
 #include "tools/qvsprites/sheet_options.h"
 #include "tools/qvsprites/sheet_run.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     std::fputs(kSheetUsage, stdout);
     return kSheetDrawn;
   }
-  const TerminalFacts facts = StandardOutputFacts();
-  return RunSheet(options, {stdout, stderr, facts.is_terminal, facts.columns, facts.depth});
+  // The programs' own seams: the terminal device of standard output and the environment.
+  qv::ProgramPlatform platform = qv::NewSystemPlatform();
+  const TerminalFacts facts = TerminalFactsOf(*platform.terminal, platform.environment);
+  return RunSheet(options, {platform.terminal.get(), stderr, facts.is_terminal, facts.columns,
+                            facts.depth});
 }

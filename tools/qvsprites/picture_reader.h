@@ -16,6 +16,19 @@ namespace qv::sprites {
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
 
+// Whether a picture of `width` x `height` pixels is within the limits, and the refusal of
+// one that is not.
+bool WithinPictureLimits(std::uint32_t width, std::uint32_t height);
+std::string PictureBeyondLimits(std::uint32_t width, std::uint32_t height);
+
+// Reads every chunk of the PNG `file` after its signature, up to its end chunk, and checks
+// its CRC, so that a damaged picture is refused before any of it is decoded, and alike by
+// every platform's decoder. Leaves the file's position anywhere. Throws std::runtime_error.
+void CheckPngChunks(std::FILE* file);
+
+// The refusal of a file that ends early.
+inline constexpr char kPictureTruncated[] = "the file ends inside the picture (is it truncated?)";
+
 // What the picture's header says.
 struct PictureFacts {
   int width = 0, height = 0;

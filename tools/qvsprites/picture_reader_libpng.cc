@@ -43,7 +43,7 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
   if (std::ferror(state->file)) {
     state->error = std::strerror(errno);
   } else {
-    state->error = "the file ends inside the picture (is it truncated?)";
+    state->error = kPictureTruncated;
   }
   png_error(png, "read");
 }
@@ -114,6 +114,14 @@ class LibpngPictureReader : public PictureReader {
       };
       RefuseBeyondLimits(field(8), field(12));
     }
+    try {
+      CheckPngChunks(state_.file);
+    } catch (const std::runtime_error&) {
+      Close();
+      throw;
+    }
+    std::fseek(state_.file, 8, SEEK_SET);
+    state_.ahead_end = 0;
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnError, OnWarning);
     info_ = png_ ? png_create_info_struct(png_) : nullptr;
     if (!info_) {
@@ -161,17 +169,9 @@ class LibpngPictureReader : public PictureReader {
 
  private:
   void RefuseBeyondLimits(std::uint32_t width, std::uint32_t height) {
-    if (width <= static_cast<std::uint32_t>(kMaxPictureSide) &&
-        height <= static_cast<std::uint32_t>(kMaxPictureSide) &&
-        std::int64_t{width} * height <= kMaxPicturePixels) {
-      return;
-    }
+    if (WithinPictureLimits(width, height)) return;
     Close();
-    throw std::runtime_error("the picture is " + std::to_string(width) + " x " +
-                             std::to_string(height) +
-                             " pixels; qvsprites reads pictures of at most " +
-                             std::to_string(kMaxPicturePixels) + " pixels and " +
-                             std::to_string(kMaxPictureSide) + " a side");
+    throw std::runtime_error(PictureBeyondLimits(width, height));
   }
 
   void Close() {

@@ -2,19 +2,17 @@
 #define QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 
-#include "common/platform/replacement_file.h"
-
 namespace qv::sprites {
 
-// Writes an 8-bit RGB or RGBA PNG one pixel row at a time, so that a picture of any height
-// never has to be held whole (common/platform/png_file.h writes a picture held in memory).
-// The picture replaces `path` only when it is finished (common/platform/replacement_file.h),
-// so a failed run leaves whatever `path` held before.
+// Writes an 8-bit RGB or RGBA PNG one pixel row at a time (common/platform/png_file.h
+// writes a picture held in memory). Through libpng a picture of any height is never held
+// whole; the Windows build, whose encoder takes a whole picture, holds its rows until
+// Finish. The picture replaces `path` only when it is finished
+// (common/platform/replacement_file.h), so a failed run leaves whatever `path` held before.
 class PngRowWriter {
  public:
   enum class Channels { kRgb = 3, kRgba = 4 };
@@ -28,22 +26,16 @@ class PngRowWriter {
   PngRowWriter(const PngRowWriter&) = delete;
   PngRowWriter& operator=(const PngRowWriter&) = delete;
 
-  // Writes the next row, `width` x 3 (or 4, with alpha) bytes. Throws std::runtime_error with the cause.
-  void WriteRow(std::span<const std::uint8_t> rgb);
-  // Ends the picture after its last row, closes the file and gives it its name. Throws
-  // std::runtime_error.
+  // Writes the next row, `width` x 3 (or 4, with alpha) bytes. Throws std::runtime_error
+  // with the cause.
+  void WriteRow(std::span<const std::uint8_t> row);
+  // Ends the picture after its last row and puts it in place. Throws std::runtime_error.
   void Finish();
 
  private:
-  void Close();
-  [[noreturn]] void Fail();
+  struct Encoder;  // each platform's
 
-  std::unique_ptr<ReplacementFile> replacement_;
-  std::FILE* file_ = nullptr;
-  void* png_ = nullptr;   // png_structp
-  void* info_ = nullptr;  // png_infop
-  std::string error_;
-  bool finished_ = false;
+  std::unique_ptr<Encoder> encoder_;
 };
 
 }  // namespace qv::sprites

@@ -178,9 +178,10 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
     }
     std::optional<TerminalSheet> terminal;
     if (show) {
-      terminal.emplace(
-          output.terminal_columns, palette, output.depth, caption,
-          [&](std::string_view text) { std::fwrite(text.data(), 1, text.size(), output.out); });
+      // On a Windows console this turns on the escape sequences the sheet is drawn with.
+      output.out->Enter("", "");
+      terminal.emplace(output.terminal_columns, palette, output.depth, caption,
+                       [&](std::string_view text) { output.out->Write(text); });
     }
     at = options.sprite_file;
     File file = OpenSpriteFile(options.sprite_file);
@@ -198,8 +199,10 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
     at = options.sheet_file;
     if (painter) painter->Finish();
     if (png) png->Finish();
-    if (terminal) terminal->Finish();
-    std::fflush(output.out);
+    if (terminal) {
+      terminal->Finish();
+      output.out->Leave("");
+    }
   } catch (const std::exception& e) {
     std::fprintf(output.err, "qvsprites: %s: %s\n", at.c_str(), e.what());
     return kSheetFailed;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "common/platform/terminal_device.h"
 #include "common/screen/terminal_frame.h"
 #include "tools/qvsprites/sheet_options.h"
 
@@ -10,7 +11,7 @@ namespace qv::sprites {
 
 // Where qvsprites writes, and what it knows of standard output.
 struct SheetOutput {
-  std::FILE* out;  // standard output: the terminal sheet
+  TerminalDevice* out;  // standard output: the terminal sheet
   std::FILE* err;  // diagnostics, one line each, "qvsprites: ..."
   bool out_is_terminal = false;
   int terminal_columns = 80;

@@ -1,6 +1,8 @@
 #ifndef QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
 #define QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
 
+#include "common/platform/terminal_device.h"
+#include "common/program/program_platform.h"
 #include "common/screen/terminal_frame.h"
 
 namespace qv::sprites {
@@ -12,7 +14,8 @@ struct TerminalFacts {
   ColourDepth depth = ColourDepth::kSixteen;  // from NO_COLOR, TERM and COLORTERM
 };
 
-TerminalFacts StandardOutputFacts();
+// What `device` (standard output's) and the variables of `environment` say.
+TerminalFacts TerminalFactsOf(const TerminalDevice& device, const EnvironmentLookup& environment);
 
 }  // namespace qv::sprites
 

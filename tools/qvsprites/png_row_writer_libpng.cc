@@ -1,12 +1,15 @@
-#include "tools/qvsprites/png_row_writer.h"
+// PNG pictures written through libpng, row by row.
 
 #include <png.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <variant>
 
+#include "common/platform/replacement_file.h"
+#include "tools/qvsprites/png_row_writer.h"
 
 namespace qv::sprites {
 namespace {
@@ -46,54 +49,53 @@ bool WriteEnd(png_structp png, png_infop info) {
 
 }  // namespace
 
-PngRowWriter::PngRowWriter(const std::string& path, int width, int height, Channels channels) {
+struct PngRowWriter::Encoder {
+  std::unique_ptr<ReplacementFile> replacement;  // reset unfinished: the picture is removed
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string error;
+
+  ~Encoder() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+
+  [[noreturn]] void Fail() {
+    const int cause = errno;
+    std::string message = error.empty() ? "cannot write the picture" : error;
+    if (cause != 0) message += std::string(" (") + std::strerror(cause) + ")";
+    throw std::runtime_error(message);
+  }
+};
+
+PngRowWriter::PngRowWriter(const std::string& path, int width, int height, Channels channels)
+    : encoder_(std::make_unique<Encoder>()) {
+  Encoder& e = *encoder_;
   auto begun = NewReplacementFile(path);
   if (const auto* cause = std::get_if<std::string>(&begun)) throw std::runtime_error(*cause);
-  replacement_ = std::move(std::get<std::unique_ptr<ReplacementFile>>(begun));
-  file_ = replacement_->stream();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, OnError, OnWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  png_ = png;
-  info_ = info;
+  e.replacement = std::move(std::get<std::unique_ptr<ReplacementFile>>(begun));
+  e.file = e.replacement->stream();
+  e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e.error, OnError, OnWarning);
+  e.info = e.png ? png_create_info_struct(e.png) : nullptr;
   const int colour_type =
       channels == Channels::kRgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-  if (!info || !WriteHeader(png, info, file_, width, height, colour_type)) {
-    Close();
-    Fail();
-  }
+  if (!e.info || !WriteHeader(e.png, e.info, e.file, width, height, colour_type)) e.Fail();
 }
 
-PngRowWriter::~PngRowWriter() { Close(); }
+PngRowWriter::~PngRowWriter() = default;
 
-void PngRowWriter::Close() {
-  png_structp png = static_cast<png_structp>(png_);
-  png_infop info = static_cast<png_infop>(info_);
-  if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  png_ = info_ = nullptr;
-  file_ = nullptr;
-  if (!finished_) replacement_.reset();  // removes the unfinished picture
-}
-
-void PngRowWriter::WriteRow(std::span<const std::uint8_t> rgb) {
+void PngRowWriter::WriteRow(std::span<const std::uint8_t> row) {
   errno = 0;
-  if (!WriteOneRow(static_cast<png_structp>(png_), rgb.data()) || std::ferror(file_)) Fail();
+  if (!WriteOneRow(encoder_->png, row.data()) || std::ferror(encoder_->file)) encoder_->Fail();
 }
 
 void PngRowWriter::Finish() {
+  Encoder& e = *encoder_;
   errno = 0;
-  if (!WriteEnd(static_cast<png_structp>(png_), static_cast<png_infop>(info_))) Fail();
-  if (std::ferror(file_)) Fail();
-  file_ = nullptr;
-  const auto put = replacement_->PutInPlace();
+  if (!WriteEnd(e.png, e.info) || std::ferror(e.file)) e.Fail();
+  const auto put = e.replacement->PutInPlace();
+  e.replacement.reset();
   if (const auto* cause = std::get_if<std::string>(&put)) throw std::runtime_error(*cause);
-  finished_ = true;
-}
-
-void PngRowWriter::Fail() {
-  const int cause = errno;
-  std::string message = error_.empty() ? "cannot write the picture" : error_;
-  if (cause != 0) message += std::string(" (") + std::strerror(cause) + ")";
-  throw std::runtime_error(message);
 }
 
 }  // namespace qv::sprites
