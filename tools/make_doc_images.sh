@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/images from real runs of the programs: each screen as the
-# program's own snapshot (QV_SNAPSHOT) shows it, and a contact sheet by qvsprites. Run it
+# program's own snapshot (QV_SNAPSHOT) shows it, and a contact sheet, a plain grid and the
+# palette by qvsprites. Run it
 # after a change to a screen, and commit what changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,19 @@ shot qvverify verify-ok
 cp "$root/tools/demo/shapes_small.chr" qvchrdef.tmp
 QV_DISPLAY=none ./qvdefine </dev/null
 "$build/bin/qvsprites" --terminal never --background 787458 qvsprdef.tmp "$images/sprite-sheet.png"
+# The same shapes as the plain grid a pixel editor opens, and the palette: sixteen shapes,
+# character n all of colour n, on a sheet.
+"$build/bin/qvsprites" --grid --background 787458 qvsprdef.tmp "$images/sprite-grid.png"
+{
+  printf '1\r\n-1\r\n'
+  for n in 0 1 2 3 4 5 6 7 8 9 A B C D E F; do
+    printf '%d\r\n' "0x$n"
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do printf '"%s"\r\n' "$n$n$n$n$n$n$n$n$n$n$n$n$n$n$n$n"; done
+  done
+  printf '99\r\n'
+} >qvchrdef.tmp
+QV_DISPLAY=none ./qvdefine </dev/null
+"$build/bin/qvsprites" --terminal never --columns 16 --scale 3 qvsprdef.tmp "$images/palette.png"
 cp "$root/tools/demo/shapes_large.chr" qvchrdef.tmp
 shot qvdefine define-shapes
 rm qvchrdef.tmp
