@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs as they ship, and the distribution maker's tools, in BUILD_DIR, which
 # is configured with -DQV_RELEASE=ON (see cmake/release.cmake). With PROGRAMS_DIR, copies
-# qvverify and qvdefine there before another run on the same BUILD_DIR may build again:
+# qvverify, qvdefine and qvsprites there before another run on the same BUILD_DIR may build again:
 # runs on one BUILD_DIR take turns.
 #
 #   tools/build_release.sh BUILD_DIR [PROGRAMS_DIR]
@@ -47,5 +47,5 @@ fi
 grep -E "^CMake Warning|^  No 8 x 16" "$log" >&2 || true
 cmake --build "$build" -j "$jobs" --target release_programs 2>&1 | show_progress
 if [ $# -eq 2 ]; then
-  cp "$build/bin/qvverify" "$build/bin/qvdefine" "$2/"
+  cp "$build/bin/qvverify" "$build/bin/qvdefine" "$build/bin/qvsprites" "$2/"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs as they ship (QV_RELEASE=ON, MinGW-w64, static runtime)
 # in BUILD_DIR, with the build tools of the native release build in HOST_BIN (made by
-# tools/build_release.sh), and copies qvverify.exe and qvdefine.exe to PROGRAMS_DIR.
+# tools/build_release.sh), and copies qvverify.exe, qvdefine.exe and qvsprites.exe to
+# PROGRAMS_DIR.
 #
 #   tools/build_windows_release.sh BUILD_DIR HOST_BIN PROGRAMS_DIR
 set -euo pipefail
@@ -25,6 +26,6 @@ if ! cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.
   cat "$log" >&2
   exit 1
 fi
-cmake --build "$build" -j "$jobs" --target qvverify qvdefine >"$build/build.log" 2>&1 ||
+cmake --build "$build" -j "$jobs" --target qvverify qvdefine qvsprites >"$build/build.log" 2>&1 ||
   { cat "$build/build.log" >&2; exit 1; }
-cp "$build/bin/qvverify.exe" "$build/bin/qvdefine.exe" "$3/"
+cp "$build/bin/qvverify.exe" "$build/bin/qvdefine.exe" "$build/bin/qvsprites.exe" "$3/"

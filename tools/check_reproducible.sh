@@ -40,7 +40,7 @@ mkdir "$work/out-b"
   "$second/tools/make_distribution.sh" "$work/source" "$work/out-b"
 
 status=0
-for archive in quorva.zip quorva.tar.gz SHA256SUMS; do
+for archive in quorva.zip quorva.tar.gz quorva-tools.tar.gz SHA256SUMS; do
   if cmp -s "$work/out-a/$archive" "$work/out-b/$archive"; then
     echo "$archive: the same $(stat -c %s "$work/out-a/$archive") bytes from both builds"
   else

@@ -4,7 +4,9 @@
 # programs, writes the rows of the kit's real lengths and the programs' own lengths into
 # qvverify, adds a marker that is not verified, and writes OUTPUT_DIR/quorva.zip and
 # OUTPUT_DIR/quorva.tar.gz, with OUTPUT_DIR/SHA256SUMS of the archives (the form that
-# sha256sum -c reads). The same sources give the same archives, byte for byte.
+# sha256sum -c reads). Beside them goes the tools archive for the engine's author:
+# qvsprites, its usage texts and the engine guide's example, as quorva-tools.tar.gz (linux)
+# or quorva-tools.zip (windows). The same sources give the same archives, byte for byte.
 #
 #   tools/make_distribution.sh [--target linux|windows] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR
 #
@@ -75,6 +77,8 @@ case $target in
     build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
     build_programs() { "$root/tools/build_release.sh" "$build" "$1"; }
     programs=(qvverify qvdefine)
+    sprites=qvsprites
+    tools_archive=quorva-tools.tar.gz
     tools=$build/bin
     ;;
   windows)
@@ -86,6 +90,8 @@ case $target in
       "$root/tools/build_windows_release.sh" "$windows_build" "$build/bin" "$1"
     }
     programs=(qvverify.exe qvdefine.exe)
+    sprites=qvsprites.exe
+    tools_archive=quorva-tools.zip
     tools=$build/bin
     ;;
   *) say "unknown target $target (known: linux, windows)"; exit 2 ;;
@@ -136,6 +142,30 @@ unset ZIPOPT ZIP TAR_OPTIONS GZIP
 (cd "$kit" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
   -cf - -- "${names[@]}") | gzip -9 -n >"$work/quorva.tar.gz"
 
+# The tools archive: qvsprites as built for the target, its usage texts, the guide's example
+# engine and its bwbasic runner, with the same times and modes as the kit's files.
+sprites_dir=$work/tools
+mkdir "$sprites_dir"
+tool_names=("$sprites" qvsprites.txt defshape.bas run_with_bwbasic.sh)
+cp "$work/programs/$sprites" "$sprites_dir/$sprites"
+{
+  "$tools/qvsprites" --help
+  echo
+  "$tools/qvsprites" import --help
+} >"$sprites_dir/qvsprites.txt"
+cp "$root/docs/examples/defshape.bas" "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
+chmod 0644 "$sprites_dir"/*
+chmod 0755 "$sprites_dir/$sprites"
+touch -h -d "@$epoch" "$sprites_dir"/*
+if [ "$tools_archive" = quorva-tools.zip ]; then
+  (cd "$sprites_dir" && TZ=UTC0 zip -X -D -q "$work/$tools_archive" -- "${tool_names[@]}")
+  "$tools/mark_zip_binary" "$work/$tools_archive"
+else
+  (cd "$sprites_dir" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
+    -cf - -- "${tool_names[@]}") | gzip -9 -n >"$work/$tools_archive"
+fi
+archives+=("$tools_archive")
+
 # The sums by base name, as sha256sum -c reads them in the directory of the archives, and
 # their signature, made before anything goes into OUTPUT_DIR so that a refused key leaves
 # it as it was.
@@ -165,7 +195,7 @@ done
 if [ -z "$secret_key" ]; then rm -f -- "$output_dir/SHA256SUMS.minisig"; fi
 echo "Distribution of ${#names[@]} files in $output_dir:"
 (cd "$output_dir" && sha256sum -- "${archives[@]}" | while read -r sum file; do
-  printf '  %-14s %9d bytes  sha256 %s\n' "$file" "$(stat -c %s "$file")" "$sum"
+  printf '  %-19s %9d bytes  sha256 %s\n' "$file" "$(stat -c %s "$file")" "$sum"
 done)
 printf '  with %s of %d bytes and %s of %d bytes\n' "${programs[0]}" \
   "$(stat -c %s "$kit/${programs[0]}")" "${programs[1]}" "$(stat -c %s "$kit/${programs[1]}")"

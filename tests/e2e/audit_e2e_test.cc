@@ -329,10 +329,11 @@ AuditE2eTest::Dirs* AuditE2eTest::dirs_ = nullptr;
 TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   const std::string out = dirs_->out.path();
   EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.minisig",
-                                                    "quorva.tar.gz", "quorva.zip"}));
+                                                    "quorva-tools.tar.gz", "quorva.tar.gz",
+                                                    "quorva.zip"}));
   const RunResult sums = RunTool("/usr/bin/sha256sum", out, {"-c", "SHA256SUMS"}, true);
   EXPECT_EQ(sums.exit_status, 0) << sums.err;
-  EXPECT_EQ(sums.out, "quorva.zip: OK\nquorva.tar.gz: OK\n");
+  EXPECT_EQ(sums.out, "quorva.zip: OK\nquorva.tar.gz: OK\nquorva-tools.tar.gz: OK\n");
   const RunResult signature = RunTool(
       "/usr/bin/minisign", out, {"-V", "-p", dirs_->keys / "test.pub", "-m", "SHA256SUMS"}, true);
   EXPECT_EQ(signature.exit_status, 0) << signature.err;
@@ -342,7 +343,8 @@ TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   std::string bytes = ReadFile(out + "/SHA256SUMS");
   bytes[0] = bytes[0] == '0' ? '1' : '0';
   WriteFile(forged / "SHA256SUMS", bytes);
-  for (const std::string name : {"quorva.zip", "quorva.tar.gz", "SHA256SUMS.minisig"}) {
+  for (const std::string name :
+       {"quorva.zip", "quorva.tar.gz", "quorva-tools.tar.gz", "SHA256SUMS.minisig"}) {
     WriteFile(forged / name, ReadFile(out + "/" + name));
   }
   EXPECT_EQ(
