@@ -1,5 +1,7 @@
 #include "tests/support/memory_attrib_command.h"
 
+#include "common/runtime/attrib_command_line.h"
+
 namespace qv::testing {
 
 void MemoryAttribCommand::Run(std::string_view command_line) {
@@ -8,11 +10,10 @@ void MemoryAttribCommand::Run(std::string_view command_line) {
   if (auto it = failing_.find(line); it != failing_.end()) {
     throw RunTimeError(it->second, "cannot start: " + line);
   }
-  const bool set = line.rfind("attrib +r ", 0) == 0;
-  const bool clear = line.rfind("attrib -r ", 0) == 0;
-  if (!set && !clear) throw RunTimeError(ErrorCode::kFileNotFound, line);
-  const std::string name = line.substr(10);
-  if (files_.Has(name)) files_.Mutable(name).read_only = set;
+  // The real commands' parser: the word and the switch in any case, any other line refused.
+  const AttribCommandLine command = ParseAttribCommandLine(line);
+  const std::string name(command.name);
+  if (files_.Has(name)) files_.Mutable(name).read_only = command.read_only;
 }
 
 }  // namespace qv::testing
