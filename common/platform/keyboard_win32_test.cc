@@ -60,9 +60,11 @@ TEST_F(PipeKeyboardTest, ReadKeyTakesOneKey) {
 
 TEST_F(PipeKeyboardTest, ClosedInputEndsTheWait) {
   writer_.Reset();
+  const auto start = Clock::now();
   NewWin32Keyboard(reader_.get())->WaitForKey();
   NewWin32Keyboard(reader_.get())->ReadKey();
-  SUCCEED();  // neither blocked
+  // Neither waited for a key that can never come.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
 // A console of the test's own, with a key put into its input as the keyboard would.
