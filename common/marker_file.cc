@@ -1,6 +1,7 @@
 #include "common/marker_file.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/runtime/run_time_error.h"
@@ -23,11 +24,18 @@ MarkerWriteOutcome WriteMarker(FileSystem& files, CommandInterpreter& commands, 
   };
   trap([&] { commands.Run("attrib -r " + std::string(kMarkerName)); });
   std::unique_ptr<RandomFile> marker;
+  // A marker with another name (a hard link, perhaps to a file outside the kit) is not
+  // written: nothing outside the kit's directory may change through it.
   step([&] {
     // Asked first rather than told by a failed open: only an absent marker is created.
-    const bool absent = !files.Stat(kMarkerName);
-    marker = files.OpenRandom(kMarkerName, /*create=*/absent);
-    outcome.created = absent;
+    const std::optional<FileInfo> info = files.Stat(kMarkerName);
+    if (info && info->links > 1) {
+      throw RunTimeError(ErrorCode::kPermissionDenied,
+                         std::string(kMarkerName) + " has " + std::to_string(info->links) +
+                             " names (a hard link), so it is not written");
+    }
+    marker = files.OpenRandom(kMarkerName, /*create=*/!info);
+    outcome.created = !info;
   });
   bool stored = false;
   step([&] {

@@ -33,7 +33,9 @@ struct MarkerWriteOutcome {
 // is its last), close. Each step runs under `trap`, which passes over a failing step; so
 // the write throws nothing and a marker that did not take it keeps what it held. A marker
 // that this write created but could not write is deleted again, so that a full disk never
-// leaves an empty marker that the next run would take for a corrupted one.
+// leaves an empty marker that the next run would take for a corrupted one. A marker with
+// more than one name (a hard link) is neither opened nor written: the failure (70) says
+// why.
 MarkerWriteOutcome WriteMarker(FileSystem& files, CommandInterpreter& commands, char status,
                                ResumeNextTrap& trap);
 

@@ -60,6 +60,25 @@ TEST(MarkerWriteTest, OutcomeAndWhatIsLeft) {
   }
 }
 
+// A marker that is a hard link may be a file outside the kit: it is neither made writable
+// nor written, and the outcome says why.
+TEST(MarkerWriteTest, MarkerWithOtherNamesIsNotWritten) {
+  MemoryFileSystem files;
+  MemoryAttribCommand commands(files);
+  const std::string shipped = std::string(1344, 'x') + "?" + std::string(4799, 'y');
+  files.Put("qvcon.qv_", shipped, /*read_only=*/true);
+  files.Mutable("qvcon.qv_").links = 2;
+  ResumeNextTrap trap([](const RunTimeError&) {});
+  const MarkerWriteOutcome outcome = WriteMarker(files, commands, kVerified, trap);
+  EXPECT_FALSE(outcome.written);
+  EXPECT_FALSE(outcome.created);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_STREQ(outcome.failure->what(),
+               "70 Permission denied: qvcon.qv_ has 2 names (a hard link), so it is not written");
+  EXPECT_EQ(files.Get("qvcon.qv_").bytes, shipped);
+  EXPECT_TRUE(files.Get("qvcon.qv_").read_only);
+}
+
 // A marker that refuses writing keeps its byte: the byte-position open falls back to reading
 // only and the write fails, which the trap passes over.
 TEST(MarkerWriteTest, MarkerThatRefusesWritingKeepsItsByte) {

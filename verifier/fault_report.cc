@@ -75,6 +75,29 @@ void FaultReport::LookAtTheFaults(FileSystem& files, DistributionManifest& manif
   none_of_the_kit_ = absent_ == entries;
 }
 
+void FaultReport::LookAtTheLinks(FileSystem& files, DistributionManifest& manifest,
+                                 const std::optional<ManifestEntry>& stopped_at) {
+  manifest.Restart();
+  for (;;) {
+    const ManifestEntry entry = manifest.Next();
+    // The file that stopped the walk, and those after it, were not marked.
+    if (entry.name == kEndEntryName || (stopped_at && entry.name == stopped_at->name)) break;
+    std::optional<FileInfo> info;
+    try {
+      info = files.Stat(entry.name);
+    } catch (const RunTimeError& error) {
+      Note(entry.name + ": cannot be looked at (" + error.what() + ")", false);
+    }
+    if (info && info->regular && info->links > 1) {
+      Note(entry.name + ": has " + std::to_string(info->links) +
+               " names (a hard link): not made read-only" +
+               (entry.name == kMarkerName ? " nor written" : "") +
+               ", so that nothing outside the kit changes through it",
+           false);
+    }
+  }
+}
+
 void FaultReport::Note(std::string line, bool absent_kit_file) {
   lines_.push_back(std::move(line));
   absent_ += absent_kit_file;

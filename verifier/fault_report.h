@@ -35,6 +35,13 @@ class FaultReport {
   void LookAtTheFaults(FileSystem& files, DistributionManifest& manifest,
                        const ManifestEntry& stopped_at, const std::optional<WalkFailure>& cause);
 
+  // Notes each file of the manifest before `stopped_at` (all when there is none) that has
+  // more than one name, or cannot be looked at: the attribute command leaves such a hard link
+  // alone, as nothing outside the kit may change through it. Call it before
+  // LookAtTheFaults, so that the lines stay in manifest order.
+  void LookAtTheLinks(FileSystem& files, DistributionManifest& manifest,
+                      const std::optional<ManifestEntry>& stopped_at);
+
   // Writes the report to `diagnostics`, each line starting "qvverify: ": the lines on the
   // files at fault, or one line when the directory holds none of the kit's files, then
   // what the marker write failed to do, if anything. Nothing when all is well.

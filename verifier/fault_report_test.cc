@@ -48,6 +48,7 @@ std::string Report(MemoryFileSystem& files, const std::string& stopped_at,
     if (e.name == stopped_at) stop = e;
   }
   FaultReport report;
+  report.LookAtTheLinks(files, manifest, stop);
   if (stop) report.LookAtTheFaults(files, manifest, *stop, cause);
   CapturedFile said;
   report.Write(said.get(), marker.Outcome());
@@ -106,6 +107,19 @@ TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
        "qvverify: one.bas: could not be opened (70 Permission denied)\n"
        "qvverify: two.bas: missing\n"
        "qvverify: three.txt: cannot be read (70 Permission denied)\n"},
+      {"hard links before the stop",
+       [](MemoryFileSystem& f) {
+         f.Mutable("one.bas").links = 2;
+         f.Mutable("qvcon.qv_").links = 3;
+         f.Mutable("three.txt").links = 2;  // after the stop: not marked anyway
+         f.Delete("two.bas");
+       },
+       "two.bas", std::nullopt,
+       "qvverify: one.bas: has 2 names (a hard link): not made read-only, so that nothing "
+       "outside the kit changes through it\n"
+       "qvverify: qvcon.qv_: has 3 names (a hard link): not made read-only nor written, so "
+       "that nothing outside the kit changes through it\n"
+       "qvverify: two.bas: missing\n"},
       {"an absent marker is a fault of its own",
        [](MemoryFileSystem& f) {
          f.Delete("qvcon.qv_");

@@ -50,6 +50,7 @@ class VerificationRun {
     p_.console.Present(true);
     // Looked at before the marker write, which may create the marker: the report tells what
     // the walk left, not what the write made of it.
+    report_.LookAtTheLinks(p_.files, manifest_, stopped_at_);
     if (stopped_at_) report_.LookAtTheFaults(p_.files, manifest_, *stopped_at_, cause_);
     const MarkerWriteOutcome marker =
         WriteMarker(p_.files, p_.commands, all_passed ? kVerified : kFailed, trap_);

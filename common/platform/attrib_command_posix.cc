@@ -22,7 +22,8 @@ mode_t WriteBitsChanged(mode_t mode, bool read_only) {
 }
 
 // Changes the permission bits of the regular file that `name` stands for, never through a
-// link. An entry that is no regular file, or already as asked, is only looked at; any other
+// link. An entry that is no regular file, has other names (a hard link, perhaps to a file
+// outside the kit, which must not change), or is already as asked, is only looked at; any other
 // is pinned by a descriptor, checked to be the entry looked at, and changed through it. The
 // open cannot follow a link nor wait for a FIFO.
 void ChangeWriteBits(PosixDirectory& dir, std::string_view name, bool read_only) {
@@ -31,7 +32,8 @@ void ChangeWriteBits(PosixDirectory& dir, std::string_view name, bool read_only)
   if (dir.OnEntry(name, entry,
                   [&](const char* n) { return fstatat(dir.fd(), n, &st, AT_SYMLINK_NOFOLLOW); }) !=
           0 ||
-      !S_ISREG(st.st_mode) || WriteBitsChanged(st.st_mode, read_only) == (st.st_mode & 07777)) {
+      !S_ISREG(st.st_mode) || st.st_nlink > 1 ||
+      WriteBitsChanged(st.st_mode, read_only) == (st.st_mode & 07777)) {
     return;
   }
   const int fd =
@@ -46,8 +48,8 @@ void ChangeWriteBits(PosixDirectory& dir, std::string_view name, bool read_only)
     return;
   }
   struct stat pinned;
-  if (fstat(fd, &pinned) == 0 && S_ISREG(pinned.st_mode) && pinned.st_ino == st.st_ino &&
-      pinned.st_dev == st.st_dev) {
+  if (fstat(fd, &pinned) == 0 && S_ISREG(pinned.st_mode) && pinned.st_nlink == 1 &&
+      pinned.st_ino == st.st_ino && pinned.st_dev == st.st_dev) {
     fchmod(fd, WriteBitsChanged(pinned.st_mode, read_only));
   }
   close(fd);

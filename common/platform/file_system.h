@@ -75,6 +75,7 @@ class RandomFile {
 struct FileInfo {
   bool regular = false;     // a regular file (not a directory, FIFO, device or link)
   std::int64_t length = 0;  // meaningful only for a regular file
+  std::int64_t links = 1;   // the names the file has: more than 1 for a hard link
 };
 
 // The DOS file services of one directory: the kit's directory, which is the current

@@ -279,7 +279,8 @@ class PosixFileSystem : public FileSystem {
       if (errno == ENOENT) return std::nullopt;
       throw ErrorFromErrno(errno, entry);
     }
-    return FileInfo{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size)};
+    return FileInfo{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
+                    static_cast<std::int64_t>(st.st_nlink)};
   }
 
  private:

@@ -291,7 +291,17 @@ class Win32FileSystem : public FileSystem {
     if (!data) return std::nullopt;
     const std::int64_t length =
         (static_cast<std::int64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
-    return FileInfo{IsPlainFile(data->dwFileAttributes), length};
+    FileInfo info{IsPlainFile(data->dwFileAttributes), length};
+    if (info.regular) {
+      // The link count needs the file itself, opened for its attributes only.
+      ScopedHandle file(CreateFileW(dir_.Path(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                    nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
+      BY_HANDLE_FILE_INFORMATION by_handle;
+      if (file.valid() && GetFileInformationByHandle(file.get(), &by_handle)) {
+        info.links = by_handle.nNumberOfLinks;
+      }
+    }
+    return info;
   }
 
  private:

@@ -18,16 +18,19 @@ DWORD WithReadOnly(DWORD attributes, bool read_only) {
 }
 
 // Opens the entry at `path` itself (a reparse point is not followed) with `access`, and
-// gives its attributes when it is a plain file.
+// gives its attributes when it is a plain file with no other name: the attributes belong to
+// the file, so through a hard link they would change a file perhaps outside the kit.
 std::optional<DWORD> OpenPlain(const std::wstring& path, DWORD access, DWORD share,
                                ScopedHandle& handle) {
   handle = ScopedHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                     nullptr));
   FILE_ATTRIBUTE_TAG_INFO info;
+  BY_HANDLE_FILE_INFORMATION names;
   if (!handle.valid() ||
       !GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &info, sizeof info) ||
-      !IsPlainFile(info.FileAttributes)) {
+      !IsPlainFile(info.FileAttributes) || !GetFileInformationByHandle(handle.get(), &names) ||
+      names.nNumberOfLinks > 1) {
     return std::nullopt;
   }
   return info.FileAttributes;

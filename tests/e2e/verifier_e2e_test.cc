@@ -191,6 +191,30 @@ TEST_F(VerifierE2eTest, RefusalsOfTheSystemAsAnOrdinaryUser) {
   chmod(kit.path().c_str(), 0755);
 }
 
+// A kit file that is also a file outside the kit, by a hard link: nothing outside changes
+// through it, neither its permissions nor the status byte, and standard error says why.
+TEST_F(VerifierE2eTest, HardLinksCarryNoChangeOutOfTheKit) {
+  TempDir outside;
+  ASSERT_EQ(link((kit / "readme.txt").c_str(), (outside / "readme.txt").c_str()), 0);
+  ASSERT_EQ(link((kit / "qvcon.qv_").c_str(), (outside / "marker").c_str()), 0);
+  chmod((outside / "marker").c_str(), 0644);
+  const std::string marker = ReadFile(outside / "marker");
+  const RunResult r = Verify();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Row(18), "            FILES OK.   VERIFICATION COMPLETE");
+  EXPECT_NE(Mode(outside / "readme.txt") & 0200, 0u);
+  EXPECT_EQ(Mode(kit / "lesson1.bas") & 0222, 0u);  // the others are marked
+  EXPECT_EQ(ReadFile(outside / "marker"), marker);
+  EXPECT_NE(r.err.find("qvverify: readme.txt: has 2 names (a hard link): not made read-only"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("qvverify: qvcon.qv_: has 2 names (a hard link): not made read-only nor "
+                       "written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("the status byte of qvcon.qv_ was not written"), std::string::npos);
+}
+
 TEST_F(VerifierE2eTest, FullDiskLeavesTheMarkerAsItWas) {
   // The marker write extends a short marker; with no room for it, the byte is not stored.
   WriteFile(kit / "qvcon.qv_", std::string(100, 'm'));

@@ -13,7 +13,10 @@ void MemoryAttribCommand::Run(std::string_view command_line) {
   // The real commands' parser: the word and the switch in any case, any other line refused.
   const AttribCommandLine command = ParseAttribCommandLine(line);
   const std::string name(command.name);
-  if (files_.Has(name)) files_.Mutable(name).read_only = command.read_only;
+  // A file with other names is left alone, as the real commands do.
+  if (files_.Has(name) && files_.Get(name).links == 1) {
+    files_.Mutable(name).read_only = command.read_only;
+  }
 }
 
 }  // namespace qv::testing

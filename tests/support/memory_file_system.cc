@@ -200,7 +200,8 @@ std::optional<FileInfo> MemoryFileSystem::Stat(std::string_view name) {
   Check(FileOp::kStat, entry);
   auto it = entries_.find(entry);
   if (it == entries_.end()) return std::nullopt;
-  return FileInfo{it->second.regular, static_cast<std::int64_t>(it->second.bytes.size())};
+  return FileInfo{it->second.regular, static_cast<std::int64_t>(it->second.bytes.size()),
+                  it->second.links};
 }
 
 }  // namespace qv::testing

@@ -24,6 +24,7 @@ class MemoryFileSystem : public FileSystem, public FaultSwitches {
     std::string bytes;
     bool read_only = false;  // refuses writing, as the attribute or missing rights do
     bool regular = true;     // false: a directory or other non-file under the name
+    int links = 1;           // more than 1: a hard link
   };
 
   void Put(const std::string& name, std::string bytes, bool read_only = false);
