@@ -2,6 +2,7 @@
 // the learner's verification; "--audit" (with "--json") is the audit a script reads.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,14 @@ int main(int argc, char** argv) {
           qv::VerifierPlatform platform{files, *system.commands, console, system.out,
                                         system.diagnostics};
           qv::DistributionManifest manifest;
+          // A snapshot named like a kit file (QV_SNAPSHOT=readme) would replace it.
+          std::vector<std::string> names;
+          for (auto entry = manifest.Next(); entry.name != qv::kEndEntryName;
+               entry = manifest.Next()) {
+            names.push_back(entry.name);
+          }
+          manifest.Restart();
+          console.KeepClearOf(names);
           return qv::RunVerification(platform, manifest);
         });
   }

@@ -45,6 +45,10 @@ class DisplaySink {
   virtual void AfterEnd(const Display& display, bool mode_switched) {
     (void)display, (void)mode_switched;
   }
+
+  // The names of the kit's files, which the program's own work needs: a sink that writes
+  // files never writes one of these names, in any case, in any directory.
+  virtual void KeepClearOf(const std::vector<std::string>& names) { (void)names; }
 };
 
 // Shows nothing.
@@ -61,7 +65,9 @@ std::unique_ptr<DisplaySink> NewPlainSink(std::FILE* out);
 // Writes PREFIX.txt (the text grid, one line per row, every row as wide as the mode has
 // columns) and PREFIX.png (the picture at the mode's resolution through its palette, text
 // drawn with the built-in font) before each key wait and at the end. A snapshot that
-// cannot be written is told on `diagnostics` (standard error) and passed over.
+// cannot be written is told on `diagnostics` (standard error) and passed over; one whose
+// files would have the name of a file it is to keep clear of is not written, and one line
+// on `diagnostics` says so.
 std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics);
 
 // The live full-screen view on `terminal` (standard output), in the colours that `depth`

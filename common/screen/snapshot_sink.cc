@@ -1,12 +1,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "common/platform/png_file.h"
 #include "common/platform/replacement_file.h"
+#include "common/runtime/ascii_case.h"
 #include "common/screen/bitmap_font.h"
 #include "common/screen/code_page_437.h"
 #include "common/screen/display_sink.h"
@@ -77,6 +79,19 @@ std::variant<std::monostate, std::string> WriteText(const std::string& path,
   return file.PutInPlace();
 }
 
+// The name of `names` that the file `path` has, ignoring ASCII case. Its directory is not
+// looked at: a kit's file name is refused wherever the path leads, which costs nothing but
+// a snapshot under another name.
+std::optional<std::string> KitFileAt(const std::string& path,
+                                     const std::vector<std::string>& names) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const std::string& name : names) {
+    if (EqualIgnoringAsciiCase(base, name)) return name;
+  }
+  return std::nullopt;
+}
+
 class SnapshotSink : public DisplaySink {
  public:
   SnapshotSink(std::string prefix, std::FILE* diagnostics)
@@ -84,9 +99,22 @@ class SnapshotSink : public DisplaySink {
 
   void BeforeKeyWait(const Display& display) override { Write(display); }
   void BeforeEnd(const Display& display) override { Write(display); }
+  void KeepClearOf(const std::vector<std::string>& names) override {
+    for (const char* suffix : {".txt", ".png"}) {
+      const std::string path = prefix_ + suffix;
+      if (const std::optional<std::string> kept = KitFileAt(path, names)) {
+        std::fprintf(diagnostics_,
+                     "snapshot: %s would replace the kit's file %s; no snapshot is written\n",
+                     path.c_str(), kept->c_str());
+        refused_ = true;
+        return;
+      }
+    }
+  }
 
  private:
   void Write(const Display& display) {
+    if (refused_) return;
     const ModeGeometry& g = display.geometry();
     Replace(prefix_ + ".txt",
             [&](const std::string& path) { return WriteText(path, SnapshotText(display)); });
@@ -108,6 +136,7 @@ class SnapshotSink : public DisplaySink {
 
   std::string prefix_;
   std::FILE* diagnostics_;
+  bool refused_ = false;  // it would replace one of the kit's files
 };
 
 }  // namespace

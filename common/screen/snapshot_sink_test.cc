@@ -17,6 +17,7 @@
 #include "common/screen/bitmap_font.h"
 #include "common/screen/display_sink.h"
 #include "tests/support/captured_file.h"
+#include "tests/support/current_directory.h"
 #include "tests/support/temp_directory.h"
 
 namespace qv {
@@ -174,6 +175,29 @@ TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnItsDiagnosticStreamAndPassedO
   EXPECT_EQ(said_.Text(),
             "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
                 "snapshot: cannot write " + prefix + ".png: No such file or directory\n");
+}
+
+// A snapshot named like one of the kit's files is never written, in any case; another
+// name is.
+TEST_F(SnapshotSinkTest, KitFilesAreKeptClearOf) {
+  Display display(ScreenMode::kSixteenColour);
+  const std::vector<std::string> kit = {"lesson1.bas", "SHOT.TXT"};
+  {
+    auto other = NewSnapshotSink(Prefix() + "2", said_.get());
+    other->KeepClearOf(kit);
+    other->BeforeKeyWait(display);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "shot2.txt"));
+    std::filesystem::remove(dir_ / "shot2.txt");
+    std::filesystem::remove(dir_ / "shot2.png");
+  }
+  qv::testing::CurrentDirectory in_kit(dir_.string());
+  auto here = NewSnapshotSink("shot", said_.get());
+  here->KeepClearOf(kit);
+  here->BeforeKeyWait(display);
+  here->BeforeEnd(display);
+  EXPECT_EQ(said_.Text(),
+            "snapshot: shot.txt would replace the kit's file SHOT.TXT; no snapshot is written\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
 // Links planted where a snapshot once put its temporary files are never written through,

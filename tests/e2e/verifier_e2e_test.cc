@@ -215,6 +215,24 @@ TEST_F(VerifierE2eTest, HardLinksCarryNoChangeOutOfTheKit) {
   EXPECT_NE(r.err.find("the status byte of qvcon.qv_ was not written"), std::string::npos);
 }
 
+// A snapshot named like a kit file would replace it (and fail the next verification): it
+// is refused in one line, in any case, and the run goes on.
+TEST_F(VerifierE2eTest, SnapshotNamedLikeAKitFileIsRefused) {
+  const std::string readme = ReadFile(kit / "readme.txt");
+  for (const char* prefix : {"readme", "README", "./Readme"}) {
+    SCOPED_TRACE(prefix);
+    RunOptions options = Env("QV_DISPLAY=none");
+    options.env.push_back(std::string("QV_SNAPSHOT=") + prefix);
+    const RunResult r = RunProgram(VerifierBinary(), kit.path(), options);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, std::string("snapshot: ") + prefix +
+                         ".txt would replace the kit's file readme.txt; no snapshot is written\n");
+    EXPECT_EQ(ReadFile(kit / "readme.txt"), readme);
+    EXPECT_FALSE(Exists(kit / (std::string(prefix) + ".png")));
+    EXPECT_EQ(Status(), 'V');
+  }
+}
+
 TEST_F(VerifierE2eTest, FullDiskLeavesTheMarkerAsItWas) {
   // The marker write extends a short marker; with no room for it, the byte is not stored.
   WriteFile(kit / "qvcon.qv_", std::string(100, 'm'));
