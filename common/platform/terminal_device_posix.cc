@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/platform/terminal_device.h"
@@ -25,10 +26,15 @@ class PosixTerminalDevice : public TerminalDevice {
     return TerminalSize{size.ws_col, size.ws_row};
   }
 
-  void Write(std::string_view bytes) override { WriteAll(fd_, bytes); }
+  void Write(std::string_view bytes) override {
+    WriteAll(fd_, bytes);
+    // After a stop the view comes back with what it last showed.
+    if (restore_) restore_->SetAgain(enter_ + std::string(bytes));
+  }
 
   void Enter(std::string_view enter, std::string_view leave) override {
-    restore_.emplace(UndoOnInterrupt::WriteBytes{fd_, leave});
+    enter_.assign(enter);
+    restore_.emplace(UndoOnInterrupt::WriteBytes{fd_, leave, enter});
     WriteAll(fd_, enter);
   }
 
@@ -39,6 +45,7 @@ class PosixTerminalDevice : public TerminalDevice {
 
  private:
   int fd_;
+  std::string enter_;
   std::optional<UndoOnInterrupt> restore_;  // set while the view is on the screen
 };
 

@@ -2,6 +2,7 @@
 #define QV_COMMON_PLATFORM_UNDO_ON_INTERRUPT_H_
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -18,6 +19,12 @@ namespace qv {
 // inside the terminal view): the newest undoes its part first. At most kMaxInstances live
 // at once; one more undoes nothing.
 //
+// A stop from the terminal (Ctrl-Z, SIGTSTP, on POSIX) gives the terminal back the same way
+// (the bytes are written, the terminal mode restored) but removes no file; the program is
+// then stopped as the signal asks, and when it continues (SIGCONT) takes the terminal again:
+// each terminal mode is set back to what it was at the stop, and each WriteBytes instance
+// writes its `again` bytes, oldest first.
+//
 // The undo runs where almost nothing is allowed (a signal handler, or another thread), so
 // everything it needs is taken when the instance is made: the bytes are copied and the
 // directory of a file to remove is fixed then. Instances are made and destroyed on the
@@ -29,10 +36,11 @@ class UndoOnInterrupt {
   static constexpr std::size_t kMaxBytes = 64;
 
   // Write `bytes` (cut to kMaxBytes) to file descriptor `fd`, for a terminal view that
-  // must leave the screen as it found it.
+  // must leave the screen as it found it; after a stop, write `again` to take it back.
   struct WriteBytes {
     int fd;
     std::string_view bytes;
+    std::string_view again = {};
   };
   // Give terminal `fd` back the mode it has when the instance is made; nothing when `fd`
   // is no terminal.
@@ -54,8 +62,13 @@ class UndoOnInterrupt {
   UndoOnInterrupt& operator=(const UndoOnInterrupt&) = delete;
   ~UndoOnInterrupt();
 
+  // Replaces the `again` bytes of a WriteBytes instance, at any length: a view whose
+  // picture changes gives the bytes that draw it anew.
+  void SetAgain(std::string_view again);
+
  private:
   int id_;  // -1: nothing to undo
+  std::string again_;
 };
 
 }  // namespace qv

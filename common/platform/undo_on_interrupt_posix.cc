@@ -23,8 +23,11 @@ struct Undo {
   Kind kind;
   int fd;  // the terminal, or the directory of the file to remove
   termios attributes;
+  termios at_stop;  // the terminal's mode when the program was stopped
   char bytes[UndoOnInterrupt::kMaxBytes + 1];  // the bytes, or the file name with its NUL
   std::size_t length;
+  const char* again;  // written after a stop; owned by the instance
+  std::size_t again_length;
 };
 
 // A signal handler can reach nothing but static storage, so what it undoes lives here,
@@ -33,6 +36,8 @@ Undo g_undos[UndoOnInterrupt::kMaxInstances];
 volatile sig_atomic_t g_undo_count = 0;
 struct sigaction g_previous[kSignalCount];
 bool g_handled[kSignalCount];
+struct sigaction g_previous_stop;
+bool g_stop_handled = false;
 int g_next_id = 0;
 
 void OnSignal(int signal_number) {
@@ -60,12 +65,54 @@ void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
+void OnStop(int signal_number);
+
+struct sigaction StopAction() {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  for (int s : kSignals) sigaddset(&action.sa_mask, s);
+  return action;
+}
+
+// Gives the terminal back, stops as the signal asks, and on continuing takes it again.
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  for (int i = g_undo_count - 1; i >= 0; --i) {
+    Undo& undo = g_undos[i];
+    if (undo.kind == Kind::kWriteBytes) {
+      WriteAll(undo.fd, std::string_view(undo.bytes, undo.length));
+    } else if (undo.kind == Kind::kTerminalMode && tcgetattr(undo.fd, &undo.at_stop) == 0) {
+      tcsetattr(undo.fd, TCSANOW, &undo.attributes);
+    }
+  }
+  sigaction(signal_number, &g_previous_stop, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal_number);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(signal_number);  // stopped here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  const struct sigaction action = StopAction();
+  sigaction(signal_number, &action, nullptr);
+  for (int i = 0; i < g_undo_count; ++i) {
+    const Undo& undo = g_undos[i];
+    if (undo.kind == Kind::kTerminalMode) {
+      tcsetattr(undo.fd, TCSANOW, &undo.at_stop);
+    } else if (undo.kind == Kind::kWriteBytes && undo.again) {
+      WriteAll(undo.fd, std::string_view(undo.again, undo.again_length));
+    }
+  }
+  errno = saved_errno;
+}
+
 class BlockedSignals {
  public:
   BlockedSignals() {
     sigset_t set;
     sigemptyset(&set);
     for (int s : kSignals) sigaddset(&set, s);
+    sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, &previous_);
   }
   ~BlockedSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -81,10 +128,17 @@ void InstallHandlers() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int s : kSignals) sigaddset(&action.sa_mask, s);
+  sigaddset(&action.sa_mask, SIGTSTP);
   for (int k = 0; k < kSignalCount; ++k) {
     sigaction(kSignals[k], nullptr, &g_previous[k]);
     g_handled[k] = g_previous[k].sa_handler != SIG_IGN;
     if (g_handled[k]) sigaction(kSignals[k], &action, nullptr);
+  }
+  sigaction(SIGTSTP, nullptr, &g_previous_stop);
+  g_stop_handled = g_previous_stop.sa_handler != SIG_IGN;
+  if (g_stop_handled) {
+    const struct sigaction stop = StopAction();
+    sigaction(SIGTSTP, &stop, nullptr);
   }
 }
 
@@ -92,6 +146,7 @@ void UninstallHandlers() {
   for (int k = 0; k < kSignalCount; ++k) {
     if (g_handled[k]) sigaction(kSignals[k], &g_previous[k], nullptr);
   }
+  if (g_stop_handled) sigaction(SIGTSTP, &g_previous_stop, nullptr);
 }
 
 // Adds `undo` (its id set here) and returns its id, or -1 when there is no room.
@@ -127,13 +182,26 @@ bool IsPlainName(std::string_view name) {
 
 }  // namespace
 
-UndoOnInterrupt::UndoOnInterrupt(WriteBytes what) {
+UndoOnInterrupt::UndoOnInterrupt(WriteBytes what) : again_(what.again) {
   Undo undo{};
   undo.kind = Kind::kWriteBytes;
   undo.fd = what.fd;
   undo.length = std::min(what.bytes.size(), kMaxBytes);
   std::memcpy(undo.bytes, what.bytes.data(), undo.length);
+  undo.again = again_.data();
+  undo.again_length = again_.size();
   id_ = Push(undo);
+}
+
+void UndoOnInterrupt::SetAgain(std::string_view again) {
+  if (id_ < 0) return;
+  BlockedSignals blocked;
+  again_.assign(again);
+  for (int i = 0; i < g_undo_count; ++i) {
+    if (g_undos[i].id != id_) continue;
+    g_undos[i].again = again_.data();
+    g_undos[i].again_length = again_.size();
+  }
 }
 
 UndoOnInterrupt::UndoOnInterrupt(KeepTerminalMode what) {

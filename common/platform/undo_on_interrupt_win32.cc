@@ -139,6 +139,9 @@ UndoOnInterrupt::UndoOnInterrupt(RemoveFile what) : id_(-1) {
   id_ = Push(undo);
 }
 
+// Windows has no stop signal: nothing is ever written again.
+void UndoOnInterrupt::SetAgain(std::string_view again) { again_.assign(again); }
+
 UndoOnInterrupt::~UndoOnInterrupt() {
   if (id_ < 0) return;
   InterruptLock lock;

@@ -39,7 +39,11 @@ namespace {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (dup2(input_fd, 0) < 0 || dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) Die("dup2");
-  if (o.terminal >= 0 && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) Die("terminal");
+  if (o.terminal >= 0 && o.stoppable) {
+    if (setpgid(0, 0) != 0) Die("setpgid");
+  } else if (o.terminal >= 0 && (setsid() < 0 || ioctl(0, TIOCSCTTY, 0) != 0)) {
+    Die("terminal");
+  }
   // A signal whose default dumps core must leave no core file in the kit.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);

@@ -23,6 +23,10 @@ struct RunOptions {
   // A pseudo terminal's program end: when set, standard input and output are it, and it is
   // the controlling terminal of the program's own session (StartProgram only).
   int terminal = -1;
+  // With `terminal`: a process group of its own in the tester's session instead, which a
+  // stop signal stops (the group of a session of its own would be orphaned, and a stop
+  // discarded).
+  bool stoppable = false;
 };
 
 // Options with one more environment setting.

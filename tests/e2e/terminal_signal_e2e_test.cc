@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,6 +79,39 @@ TEST_F(TerminalSignalTest, QuitAtTheDefinersErrorScreenRemovesItsTemporaryFile) 
   for (const auto& entry : std::filesystem::directory_iterator(kit.path())) {
     EXPECT_NE(entry.path().filename().string().rfind("qvsprdef", 0), 0u) << entry.path();
   }
+}
+
+// Ctrl-Z: the terminal is given back while the program is stopped and taken again, with
+// the picture drawn anew, when it continues; the key wait then goes on.
+TEST_F(TerminalSignalTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  ASSERT_GE(pty.terminal, 0);
+  RunOptions options;
+  options.stoppable = true;
+  const pid_t pid = StartAtKeyWait(VerifierBinary(), options);
+  ASSERT_FALSE(Echoes(pty.terminal));
+  ASSERT_NE(shown.find("Quorva File Verification"), std::string::npos);
+  kill(pid, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(Echoes(pty.terminal));
+  shown += testing::ReadAvailable(pty.master, 200, 50);
+  EXPECT_EQ(shown.substr(shown.size() - std::string(kLeaveView).size()), kLeaveView);
+
+  shown.clear();
+  kill(pid, SIGCONT);
+  for (int i = 0; i < 2500 && Echoes(pty.terminal); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(Echoes(pty.terminal));
+  shown += testing::ReadAvailable(pty.master, 200, 50);
+  EXPECT_EQ(shown.rfind(kEnterView, 0), 0u);
+  EXPECT_NE(shown.find("Quorva File Verification"), std::string::npos);
+
+  ASSERT_EQ(write(pty.master, "k", 1), 1);
+  const RunResult r = WaitProgram(pid);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(Echoes(pty.terminal));
 }
 
 }  // namespace
