@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/screen/display.h"
 #include "common/platform/file_system.h"
+#include "common/screen/display.h"
 #include "definer/cell_geometry.h"
 #include "definer/chrdef_reader.h"
 #include "definer/shape_rasteriser.h"

@@ -62,12 +62,13 @@ int main(int argc, char** argv) {
     Check(n >= 0, "read");
     read_so_far += static_cast<unsigned long long>(n);
     const unsigned long long due =
-        n == 0 || input_bytes == 0 ? output_bytes
-                                   : static_cast<unsigned long long>(
-                                         static_cast<long double>(output_bytes) * read_so_far /
-                                         input_bytes);
+        n == 0 || input_bytes == 0
+            ? output_bytes
+            : static_cast<unsigned long long>(static_cast<long double>(output_bytes) * read_so_far /
+                                              input_bytes);
     while (written < due) {
-      const auto part = static_cast<std::size_t>(std::min<unsigned long long>(due - written, text.size()));
+      const auto part =
+          static_cast<std::size_t>(std::min<unsigned long long>(due - written, text.size()));
       WriteAll(out, text.data(), part);
       written += part;
     }
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     Check(fsync(out) == 0, "fsync");
     Check(close(out) == 0, "close");
     Check(rename(temporary.c_str(), name.c_str()) == 0, "rename");
-    const std::string slash = name.rfind('/') == std::string::npos ? "." : name.substr(0, name.rfind('/'));
+    const std::string slash =
+        name.rfind('/') == std::string::npos ? "." : name.substr(0, name.rfind('/'));
     const int dir = open(slash.c_str(), O_RDONLY | O_DIRECTORY);
     Check(dir >= 0, "directory");
     Check(fsync(dir) == 0, "directory fsync");

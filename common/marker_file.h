@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "common/platform/command_interpreter.h"
-#include "common/runtime/error_trap.h"
 #include "common/platform/file_system.h"
+#include "common/runtime/error_trap.h"
 #include "common/runtime/run_time_error.h"
 
 namespace qv {

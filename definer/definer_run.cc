@@ -174,7 +174,7 @@ class DefinerRun {
   std::optional<ChrDefReader> reader_;
   RowTable rows_;
   ImageBlockBuffer buffer_{};  // lives as long as the file it reads
-  DefinerPosition at_;  // for the description of a failure
+  DefinerPosition at_;         // for the description of a failure
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "common/screen/console.h"
 #include "common/platform/file_system.h"
+#include "common/screen/console.h"
 #include "definer/record_stages.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "common/screen/display.h"
 #include "common/platform/file_system.h"
+#include "common/screen/display.h"
 #include "definer/cell_geometry.h"
 #include "definer/shape_rasteriser.h"
 

@@ -61,7 +61,8 @@ void DrawCodes(const char* codes, std::span<std::uint8_t> pixels, bool two_colou
     const __m128i set = _mm_or_si128(low, _mm_or_si128(is_digit, is_letter));
     std::uint8_t* const at = pixels.data() + i;
     const __m128i kept = _mm_andnot_si128(set, _mm_loadu_si128(reinterpret_cast<__m128i*>(at)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_and_si128(set, colour), kept));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm_or_si128(_mm_and_si128(set, colour), kept));
   }
 #endif
   for (; i < pixels.size(); ++i) {

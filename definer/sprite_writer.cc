@@ -95,8 +95,6 @@ void write_shape_record(OutputFile& out, float character_number,
   out.Write(std::string_view(text.data(), static_cast<std::size_t>(p - text.data())));
 }
 
-void write_terminator_line(OutputFile& out) {
-  out.Write(std::to_string(kEndSentinel) + "\r\n");
-}
+void write_terminator_line(OutputFile& out) { out.Write(std::to_string(kEndSentinel) + "\r\n"); }
 
 }  // namespace qv

@@ -27,11 +27,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/marker_file.h"
 #include "common/platform/replacement_file.h"
 #include "common/runtime/ascii_case.h"
 #include "common/screen/console.h"
 #include "common/screen/display.h"
-#include "common/marker_file.h"
 #include "definer/definer_run.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/sprite_file_check.h"
@@ -208,10 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // No temporary file of this run stays; a killed run's goes once this run makes its own.
   const std::vector<std::string>& log = files.log();
-  const bool created = std::find_if(log.begin(), log.end(), [](const std::string& entry) {
-                         return EqualIgnoringAsciiCase(entry,
-                                                       "create " + std::string(kSpriteFileName));
-                       }) != log.end();
+  const bool created =
+      std::find_if(log.begin(), log.end(), [](const std::string& entry) {
+        return EqualIgnoringAsciiCase(entry, "create " + std::string(kSpriteFileName));
+      }) != log.end();
   for (const auto& [name, entry] : after_run) {
     if (!IsTemporaryNameOf(name, kSpriteFileName)) continue;
     QV_FUZZ_CHECK(before.count(name) && !created, "no temporary file remains", name);

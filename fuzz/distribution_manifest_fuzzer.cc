@@ -13,8 +13,8 @@
 
 #include "common/runtime/run_time_error.h"
 #include "fuzz/fuzz_check.h"
-#include "verifier/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"
+#include "verifier/stored_manifest_line.h"
 
 namespace qv::fuzzing {
 namespace {

@@ -55,8 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         *picture, cell, first, colours, [&](int number, const std::vector<std::string>& rows) {
           QV_FUZZ_CHECK(number > last && number < kEndSentinel, "shapes in order, below 99",
                         std::to_string(number));
-          QV_FUZZ_CHECK((number - first) < (facts.width / cell.width) * (facts.height / cell.height),
-                        "a number within the picture's cells");
+          QV_FUZZ_CHECK(
+              (number - first) < (facts.width / cell.width) * (facts.height / cell.height),
+              "a number within the picture's cells");
           last = number;
           QV_FUZZ_CHECK(rows.size() == static_cast<std::size_t>(cell.height), "a row a pixel row");
           for (const std::string& row : rows) {
@@ -67,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
           }
         });
-    QV_FUZZ_CHECK(faults.pixels.size() ==
-                      std::min<std::size_t>(kListedPixelFaults,
-                                            static_cast<std::size_t>(faults.pixel_count)),
-                  "the faults are listed up to their limit");
+    QV_FUZZ_CHECK(
+        faults.pixels.size() ==
+            std::min<std::size_t>(kListedPixelFaults, static_cast<std::size_t>(faults.pixel_count)),
+        "the faults are listed up to their limit");
     QV_FUZZ_CHECK(faults.numbering_position.has_value() == (faults.numbering_count > 0),
                   "a numbering fault names its cell");
     picture->Finish();

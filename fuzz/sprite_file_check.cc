@@ -138,7 +138,8 @@ BlockHeader CheckBlock(const ImageBlockBuffer& buffer, const ModeGeometry& geome
 
 void CheckSpriteFile(std::string_view sprites, const ModeGeometry& geometry) {
   const std::vector<std::string_view> lines = CrLfLines(sprites);
-  QV_FUZZ_CHECK(!lines.empty() && lines.back() == std::to_string(kEndSentinel), "the file ends with the terminator line");
+  QV_FUZZ_CHECK(!lines.empty() && lines.back() == std::to_string(kEndSentinel),
+                "the file ends with the terminator line");
   QV_FUZZ_CHECK((lines.size() - 1) % kLinesPerRecord == 0, "14 lines a record",
                 std::to_string(lines.size()));
   const std::size_t records = (lines.size() - 1) / kLinesPerRecord;

@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/marker_file.h"
 #include "common/runtime/ascii_case.h"
 #include "common/screen/console.h"
 #include "common/screen/display.h"
-#include "common/marker_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/upper_ascii.h"
 #include "tests/support/capturing_sink.h"

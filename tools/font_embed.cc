@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   qv::ReplacementFile& file = *std::get<std::unique_ptr<qv::ReplacementFile>>(begun);
   const std::string source = qv::FontSource(font ? &*font : nullptr, origin);
   std::fwrite(source.data(), 1, source.size(), file.stream());
-  if (const auto written = file.PutInPlace(); const auto* error = std::get_if<std::string>(&written)) {
+  if (const auto written = file.PutInPlace();
+      const auto* error = std::get_if<std::string>(&written)) {
     std::fprintf(stderr, "font_embed: cannot write %s: %s\n", output.c_str(), error->c_str());
     return 1;
   }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "common/runtime/ascii_case.h"
-#include "verifier/stored_manifest_line.h"
 #include "verifier/distribution_manifest.h"
+#include "verifier/stored_manifest_line.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "manifest_rows: %s: no such file in %s\n", entry.name.c_str(), argv[1]);
       return 1;
     }
-    const auto line =
-        qv::StoredLine(entry.name, static_cast<std::int64_t>(fs::file_size(*file)));
+    const auto line = qv::StoredLine(entry.name, static_cast<std::int64_t>(fs::file_size(*file)));
     if (!line) {
       std::fprintf(stderr, "manifest_rows: %s: too long for its size field\n", entry.name.c_str());
       return 1;

@@ -7,8 +7,8 @@
 #include <map>
 #include <system_error>
 
-#include "common/runtime/ascii_case.h"
 #include "common/marker_file.h"
+#include "common/runtime/ascii_case.h"
 #include "verifier/stored_manifest_line.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_directory.h"
 #include "common/marker_file.h"
+#include "tests/support/temp_directory.h"
 #include "verifier/distribution_manifest.h"
 #include "verifier/stored_digests.h"
 
@@ -104,8 +104,8 @@ TEST(StampManifestTest, RowsAndDigestsComeFromTheKitAndAnythingAmbiguousIsRefuse
   }
 
   // Two manifests, none, or one without its digest table, and the binary is left as it was.
-  for (const std::string& bytes : {stored + stored, std::string("no manifest here"),
-                                   std::string(kStoredManifest) + "tail"}) {
+  for (const std::string& bytes :
+       {stored + stored, std::string("no manifest here"), std::string(kStoredManifest) + "tail"}) {
     Write(dir / "qvverify", bytes);
     EXPECT_NE(RunStamp({dir / "qvverify", dir / "qvdefine"}), 0);
     EXPECT_EQ(Read(dir / "qvverify"), bytes);

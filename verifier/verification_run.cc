@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/runtime/error_trap.h"
-#include "common/program/fatal_error_report.h"
 #include "common/marker_file.h"
+#include "common/program/fatal_error_report.h"
+#include "common/runtime/error_trap.h"
 #include "common/runtime/run_time_error.h"
 #include "verifier/fault_report.h"
 

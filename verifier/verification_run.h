@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "common/platform/command_interpreter.h"
-#include "common/screen/console.h"
 #include "common/platform/file_system.h"
+#include "common/screen/console.h"
 #include "verifier/distribution_manifest.h"
 
 namespace qv {

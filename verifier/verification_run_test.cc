@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/command_interpreter.h"
 #include "common/marker_file.h"
+#include "common/platform/command_interpreter.h"
 #include "common/program/program_platform.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/capturing_sink.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "common/runtime/attrib_command_line.h"
 #include "common/platform/command_interpreter.h"
 #include "common/platform/directory_posix.h"
+#include "common/runtime/attrib_command_line.h"
 #include "common/runtime/run_time_error.h"
 
 namespace qv {

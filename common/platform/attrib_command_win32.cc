@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "common/runtime/attrib_command_line.h"
 #include "common/platform/command_interpreter.h"
-#include "common/runtime/run_time_error.h"
 #include "common/platform/win32_directory.h"
 #include "common/platform/win32_read_only.h"
+#include "common/runtime/attrib_command_line.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {

@@ -12,8 +12,8 @@
 #include "common/platform/output_buffer.h"
 #include "common/platform/replacement_file_posix.h"
 #include "common/platform/undo_on_interrupt.h"
-#include "common/runtime/run_time_error.h"
 #include "common/platform/write_all_posix.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {

@@ -10,21 +10,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/marker_file.h"
 #include "common/platform/command_interpreter.h"
 #include "common/platform/file_system.h"
 #include "common/platform/output_buffer.h"
-#include "common/marker_file.h"
 #include "common/runtime/run_time_error.h"
 #include "tests/support/current_directory.h"
 #include "tests/support/temp_directory.h"

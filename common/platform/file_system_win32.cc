@@ -9,13 +9,13 @@
 #include "common/platform/output_buffer.h"
 #include "common/platform/replacement_file_win32.h"
 #include "common/platform/undo_on_interrupt.h"
-#include "common/runtime/run_time_error.h"
 #include "common/platform/win32_directory.h"
 #include "common/platform/win32_error.h"
 #include "common/platform/win32_handle.h"
 #include "common/platform/win32_interrupt_lock.h"
 #include "common/platform/win32_read_only.h"
 #include "common/platform/win32_text.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {
@@ -126,8 +126,8 @@ class Win32InputFile : public InputFile {
 // The replacement of `target_`, written under its temporary name `name_`.
 class Win32OutputFile : public OutputFile {
  public:
-  Win32OutputFile(ScopedHandle handle, std::wstring directory, std::string name,
-                  std::string target, std::unique_ptr<UndoOnInterrupt> remove)
+  Win32OutputFile(ScopedHandle handle, std::wstring directory, std::string name, std::string target,
+                  std::unique_ptr<UndoOnInterrupt> remove)
       : handle_(std::move(handle)),
         directory_(std::move(directory)),
         name_(std::move(name)),
@@ -243,12 +243,11 @@ class Win32FileSystem : public FileSystem {
       // An interruption is handled on a thread of its own while this one runs on: once it
       // has removed the temporary file it was told of, the file must not come back.
       InterruptLock lock;
-      handle = CreateLockedTemporary(dir_.prefix(), target, temporary, error,
-                                     [&](const std::string& n) {
-                                       remove.reset();
-                                       remove = std::make_unique<UndoOnInterrupt>(
-                                           UndoOnInterrupt::RemoveFile{n});
-                                     });
+      handle =
+          CreateLockedTemporary(dir_.prefix(), target, temporary, error, [&](const std::string& n) {
+            remove.reset();
+            remove = std::make_unique<UndoOnInterrupt>(UndoOnInterrupt::RemoveFile{n});
+          });
     }
     if (!handle.valid()) throw WindowsError(error, temporary.empty() ? target : temporary);
     return std::make_unique<Win32OutputFile>(RequirePlainOpen(std::move(handle), temporary),

@@ -11,9 +11,9 @@
 
 #include "common/platform/command_interpreter.h"
 #include "common/platform/file_system.h"
-#include "common/runtime/run_time_error.h"
 #include "common/platform/win32_handle.h"
 #include "common/platform/win32_text.h"
+#include "common/runtime/run_time_error.h"
 #include "tests/support/current_directory.h"
 #include "tests/support/real_files.h"
 #include "tests/support/temp_directory.h"

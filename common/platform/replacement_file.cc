@@ -8,7 +8,9 @@ namespace {
 constexpr std::string_view kSuffix = ".new";
 constexpr std::size_t kDigits = 8;
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f'); }
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
+}
 
 }  // namespace
 

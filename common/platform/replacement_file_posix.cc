@@ -58,8 +58,8 @@ void RemoveStaleTemporaries(int dir_fd, std::string_view target) {
   }
   closedir(dir);
   for (const std::string& name : stale) {
-    const int fd = openat(dir_fd, name.c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd =
+        openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockExclusive(fd, LOCK_EX | LOCK_NB) == 0 &&
@@ -170,8 +170,9 @@ class PosixReplacementFile : public ReplacementFile {
 std::variant<std::unique_ptr<ReplacementFile>, std::string> NewReplacementFile(
     const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
   const std::string target = slash == std::string::npos ? path : path.substr(slash + 1);
   if (target.empty() || target == "." || target == "..") return std::string("not a file name");
   const int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

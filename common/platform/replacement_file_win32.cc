@@ -50,8 +50,8 @@ bool MarkForDeletion(HANDLE handle) {
 void RemoveStaleTemporaries(const std::wstring& directory, std::string_view target) {
   WIN32_FIND_DATAW found;
   const std::wstring pattern = directory + WideFromUtf8(target) + L".*.new";
-  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, 0);
+  HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   std::vector<std::wstring> stale;
   do {
@@ -62,8 +62,8 @@ void RemoveStaleTemporaries(const std::wstring& directory, std::string_view targ
   FindClose(search);
   for (const std::wstring& name : stale) {
     ScopedHandle file(CreateFileW((directory + name).c_str(), GENERIC_READ | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK &&
@@ -87,8 +87,7 @@ ScopedHandle CreateLockedTemporary(const std::wstring& directory, std::string_vi
     ScopedHandle handle(CreateFileW((directory + WideFromUtf8(name)).c_str(),
                                     GENERIC_READ | GENERIC_WRITE | DELETE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
       error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -208,8 +207,7 @@ std::variant<std::unique_ptr<ReplacementFile>, std::string> NewReplacementFile(
     return std::string("cannot open the file");
   }
   const HANDLE raw = handle.Release();
-  return std::make_unique<Win32ReplacementFile>(file, raw, wide_directory, std::move(name),
-                                                target);
+  return std::make_unique<Win32ReplacementFile>(file, raw, wide_directory, std::move(name), target);
 }
 
 }  // namespace qv

@@ -23,7 +23,7 @@ struct Undo {
   Kind kind;
   int fd;  // the terminal, or the directory of the file to remove
   termios attributes;
-  termios at_stop;  // the terminal's mode when the program was stopped
+  termios at_stop;                             // the terminal's mode when the program was stopped
   char bytes[UndoOnInterrupt::kMaxBytes + 1];  // the bytes, or the file name with its NUL
   std::size_t length;
   const char* again;  // written after a stop; owned by the instance

@@ -18,9 +18,9 @@ class ConsoleModeCalls {
   ConsoleModeCalls& operator=(const ConsoleModeCalls&) = delete;
   virtual ~ConsoleModeCalls() = default;
 
-  virtual bool GetMode(DWORD& mode) = 0;            // GetConsoleMode
-  virtual bool SetMode(DWORD mode) = 0;             // SetConsoleMode
-  virtual UINT OutputCodePage() = 0;                // GetConsoleOutputCP; 0 on failure
+  virtual bool GetMode(DWORD& mode) = 0;               // GetConsoleMode
+  virtual bool SetMode(DWORD mode) = 0;                // SetConsoleMode
+  virtual UINT OutputCodePage() = 0;                   // GetConsoleOutputCP; 0 on failure
   virtual bool SetOutputCodePage(UINT code_page) = 0;  // SetConsoleOutputCP
 };
 

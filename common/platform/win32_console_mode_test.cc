@@ -54,12 +54,7 @@ TEST(ConsoleModeTest, ViewSetUpRetriesWithoutWhatTheConsoleLacksAndElseLeavesItA
   const Case kCases[] = {
       {"a current console", false, {}, {}, true, kView | DISABLE_NEWLINE_AUTO_RETURN},
       {"no DISABLE_NEWLINE_AUTO_RETURN", false, {DISABLE_NEWLINE_AUTO_RETURN}, {}, true, kView},
-      {"no virtual-terminal processing",
-       false,
-       {ENABLE_VIRTUAL_TERMINAL_PROCESSING},
-       {},
-       false,
-       0},
+      {"no virtual-terminal processing", false, {ENABLE_VIRTUAL_TERMINAL_PROCESSING}, {}, false, 0},
       {"no UTF-8", false, {}, {CP_UTF8}, false, 0},
       {"no console", true, {}, {}, false, 0},
   };

@@ -3,10 +3,10 @@
 #include <array>
 #include <vector>
 
-#include "common/runtime/ascii_case.h"
-#include "common/runtime/run_time_error.h"
 #include "common/platform/win32_error.h"
 #include "common/platform/win32_text.h"
+#include "common/runtime/ascii_case.h"
+#include "common/runtime/run_time_error.h"
 
 namespace qv {
 namespace {

@@ -22,9 +22,9 @@ DWORD WithReadOnly(DWORD attributes, bool read_only) {
 // the file, so through a hard link they would change a file perhaps outside the kit.
 std::optional<DWORD> OpenPlain(const std::wstring& path, DWORD access, DWORD share,
                                ScopedHandle& handle) {
-  handle = ScopedHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                    nullptr));
+  handle =
+      ScopedHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   FILE_ATTRIBUTE_TAG_INFO info;
   BY_HANDLE_FILE_INFORMATION names;
   if (!handle.valid() ||
@@ -60,8 +60,7 @@ bool SetReadOnly(const std::wstring& path, bool read_only) {
   // its attributes, yet change them by name. The entry is opened for reading first, without
   // letting anyone delete or rename it while it is held, and checked to be a plain file: the
   // name then still stands for the entry checked.
-  const auto attributes =
-      OpenPlain(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, handle);
+  const auto attributes = OpenPlain(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, handle);
   if (!attributes) return false;
   const DWORD changed = WithReadOnly(*attributes, read_only);
   return changed == *attributes || SetFileAttributesW(path.c_str(), changed) != 0;

@@ -181,8 +181,7 @@ TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
     auto& sink = std::get<std::unique_ptr<DisplaySink>>(built);
     sink->ModeSwitched(display_);
     // A terminal that cannot tell its size is taken as 80 x 24.
-    EXPECT_NE(terminal.written.find(ComposeFrame(display_, 80, 24, c.expected)),
-              std::string::npos);
+    EXPECT_NE(terminal.written.find(ComposeFrame(display_, 80, 24, c.expected)), std::string::npos);
     sink->AfterEnd(display_, true);
     EXPECT_FALSE(terminal.entered);
   }

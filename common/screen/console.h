@@ -1,9 +1,9 @@
 #ifndef QV_COMMON_SCREEN_CONSOLE_H_
 #define QV_COMMON_SCREEN_CONSOLE_H_
 
+#include "common/platform/keyboard.h"
 #include "common/screen/display.h"
 #include "common/screen/display_sink.h"
-#include "common/platform/keyboard.h"
 
 namespace qv {
 

@@ -37,7 +37,8 @@ void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::ui
   const auto each_plane = [](auto&& f) {
     [&]<int... kPlane>(std::integer_sequence<int, kPlane...>) {
       (f(std::integral_constant<int, kPlane>{}), ...);
-    }(std::make_integer_sequence<int, kPlanes>{});
+    }
+    (std::make_integer_sequence<int, kPlanes>{});
   };
   const auto put = [&](std::uint32_t bytes, int i) {
     each_plane([&](auto plane) {
@@ -58,8 +59,7 @@ void PlaneRows(const std::uint8_t* pixels, int w, std::size_t plane_row, std::ui
     row = _mm_or_si128(_mm_slli_epi16(row, 8), _mm_srli_epi16(row, 8));
     each_plane([&](auto plane) {
       // Colour numbers below 16 shifted by at most 7 cannot reach the next byte's top bit.
-      const auto mask =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(row, 7 - plane())));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(row, 7 - plane())));
       std::uint8_t* const plane_bytes =
           out + static_cast<std::size_t>(plane()) * plane_row + static_cast<std::size_t>(i / 8);
       plane_bytes[0] = static_cast<std::uint8_t>(mask);

@@ -172,9 +172,9 @@ TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnItsDiagnosticStreamAndPassedO
   const std::string prefix = (dir_ / "absent" / "shot").string();
   auto sink = NewSnapshotSink(prefix, said_.get());
   sink->BeforeKeyWait(display);
-  EXPECT_EQ(said_.Text(),
-            "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
-                "snapshot: cannot write " + prefix + ".png: No such file or directory\n");
+  EXPECT_EQ(said_.Text(), "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
+                              "snapshot: cannot write " + prefix +
+                              ".png: No such file or directory\n");
 }
 
 // A snapshot named like one of the kit's files is never written, in any case; another

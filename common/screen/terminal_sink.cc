@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/screen/display_sink.h"
-#include "common/runtime/run_time_error.h"
 #include "common/platform/terminal_device.h"
+#include "common/runtime/run_time_error.h"
+#include "common/screen/display_sink.h"
 #include "common/screen/terminal_frame.h"
 
 namespace qv {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common/platform/terminal_device.h"
-#include "common/screen/display_sink.h"
 #include "common/runtime/run_time_error.h"
+#include "common/screen/display_sink.h"
 #include "common/screen/terminal_frame.h"
 #include "tests/support/pseudo_terminal.h"
 

@@ -328,9 +328,9 @@ AuditE2eTest::Dirs* AuditE2eTest::dirs_ = nullptr;
 
 TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   const std::string out = dirs_->out.path();
-  EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.minisig",
-                                                    "quorva-tools.tar.gz", "quorva.tar.gz",
-                                                    "quorva.zip"}));
+  EXPECT_EQ(NamesIn(out),
+            (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.minisig", "quorva-tools.tar.gz",
+                                      "quorva.tar.gz", "quorva.zip"}));
   const RunResult sums = RunTool("/usr/bin/sha256sum", out, {"-c", "SHA256SUMS"}, true);
   EXPECT_EQ(sums.exit_status, 0) << sums.err;
   EXPECT_EQ(sums.out, "quorva.zip: OK\nquorva.tar.gz: OK\nquorva-tools.tar.gz: OK\n");

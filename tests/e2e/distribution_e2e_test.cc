@@ -100,10 +100,11 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
   MakeInto(out);
   TempDir tools;
   Unpack(out / "quorva-tools.tar.gz", tools);
-  EXPECT_EQ(NamesIn(tools.path()), (std::vector<std::string>{"defshape.bas", "qvsprites",
-                                                             "qvsprites.txt",
-                                                             "run_with_bwbasic.sh"}));
-  EXPECT_EQ(ReadFile(tools / "defshape.bas"), ReadFile(QV_SOURCE_DIR "/docs/examples/defshape.bas"));
+  EXPECT_EQ(NamesIn(tools.path()),
+            (std::vector<std::string>{"defshape.bas", "qvsprites", "qvsprites.txt",
+                                      "run_with_bwbasic.sh"}));
+  EXPECT_EQ(ReadFile(tools / "defshape.bas"),
+            ReadFile(QV_SOURCE_DIR "/docs/examples/defshape.bas"));
   EXPECT_EQ(Mode(tools / "qvsprites") & 0111, 0111u);
   RunOptions options;
   options.args = {"--help"};
@@ -119,7 +120,8 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
 TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
   TempDir out;
   MakeInto(out);
-  EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz", "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz",
+                                                           "quorva.tar.gz", "quorva.zip"}));
 
   // The listings give the modes and order as stored: manifest order, owner-writable,
   // programs executable.
@@ -217,7 +219,8 @@ TEST_F(DistributionE2eTest, DirectoriesNamedLikeOptionsAreTakenAsDirectories) {
   }
   const RunResult r = MakeWith({"--", "-source", "-out"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz", "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz",
+                                                             "quorva.tar.gz", "quorva.zip"}));
 }
 
 // Archives made inside the source directory would be files too many there for every later
@@ -261,7 +264,8 @@ TEST_F(DistributionE2eTest, AnOutputDirectoryInTheSourceDirectoryIsRefusedBefore
   ASSERT_EQ(unlink((dir / "source/self").c_str()), 0);
   const RunResult r = MakeWith({"source", "source2"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(NamesIn(dir / "source2"), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz", "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(dir / "source2"), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz",
+                                                                "quorva.tar.gz", "quorva.zip"}));
 }
 
 TEST_F(DistributionE2eTest, AChangedFileFailsTheRunAndIsNamed) {

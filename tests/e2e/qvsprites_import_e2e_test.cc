@@ -152,8 +152,11 @@ TEST_F(QvspritesImportE2eTest, GridThenImportGivesBackTheShapesAndTheSameSpriteF
   const struct {
     const char* mode;
     const Cell& cell;
-  } kCases[] = {{"12", kSmallCell}, {"12", kLargeCell}, {"13", kSmallCell},
-                {"11", kSmallCell}, {"11", kLargeCell}};
+  } kCases[] = {{"12", kSmallCell},
+                {"12", kLargeCell},
+                {"13", kSmallCell},
+                {"11", kSmallCell},
+                {"11", kLargeCell}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string("mode ") + c.mode + ", " + c.cell.name + " cell");
     const int colours = std::string(c.mode) == "11" ? 2 : 16;
@@ -164,12 +167,11 @@ TEST_F(QvspritesImportE2eTest, GridThenImportGivesBackTheShapesAndTheSameSpriteF
         [&](int s, int x, int y) { return s == 1 ? 0 : (x * (s + 1) + 3 * y + s) % colours; });
     const std::string sprite_file = Define(shapes, c.mode);
     ASSERT_EQ(std::count(sprite_file.begin(), sprite_file.end(), '\n'), 5 * 14 + 1);
-    RunResult r = Sprites({"--grid", "--mode", c.mode, "--columns", "2", "--background",
-                           "787458", "qvsprdef.tmp", "grid.png"});
+    RunResult r = Sprites({"--grid", "--mode", c.mode, "--columns", "2", "--background", "787458",
+                           "qvsprdef.tmp", "grid.png"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    r = Import({"--mode", c.mode, "--cell", c.cell.name, "--first", "5", "--background",
-                "787458"},
+    r = Import({"--mode", c.mode, "--cell", c.cell.name, "--first", "5", "--background", "787458"},
                "grid.png");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -182,12 +184,10 @@ TEST_F(QvspritesImportE2eTest, GridThenImportGivesBackTheShapesAndTheSameSpriteF
 
 TEST_F(QvspritesImportE2eTest, GridIsThePlainCellsAtScaleOneTransparentAfterTheLastShape) {
   const std::vector<Rgb8> colours = Colours("12", 0x0C0402);
-  Define(CharacterFile(kSmallCell, -1, {1, 2, 3}, [](int s, int x, int y) {
-           return (x + y + s) % 16;
-         }),
+  Define(CharacterFile(kSmallCell, -1, {1, 2, 3},
+                       [](int s, int x, int y) { return (x + y + s) % 16; }),
          "12");
-  const RunResult r =
-      Sprites({"--grid", "-b", "&HC0402", "-c", "2", "qvsprdef.tmp", "grid.png"});
+  const RunResult r = Sprites({"--grid", "-b", "&HC0402", "-c", "2", "qvsprdef.tmp", "grid.png"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -202,8 +202,7 @@ TEST_F(QvspritesImportE2eTest, GridIsThePlainCellsAtScaleOneTransparentAfterTheL
       const int s = y / 12 * 2 + x / 16;
       const std::uint8_t* p = rgba.data() + (y * 32 + x) * 4;
       const Rgba found{p[0], p[1], p[2], p[3]};
-      const Rgba expected =
-          s == 3 ? Rgba{0, 0, 0, 0} : Opaque(colours[(x % 16 + y % 12 + s) % 16]);
+      const Rgba expected = s == 3 ? Rgba{0, 0, 0, 0} : Opaque(colours[(x % 16 + y % 12 + s) % 16]);
       ASSERT_EQ(found, expected) << x << ", " << y;
     }
   }
@@ -261,8 +260,8 @@ TEST_F(QvspritesImportE2eTest, PicturesAsEditorsSaveThemImportToTheirRows) {
   const struct {
     const char* name;
     const TestPng& png;
-  } kCases[] = {{"RGBA", rgba}, {"interlaced RGBA", interlaced}, {"palette", indexed},
-                {"16-bit", deep}};
+  } kCases[] = {
+      {"RGBA", rgba}, {"interlaced RGBA", interlaced}, {"palette", indexed}, {"16-bit", deep}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     WritePng(kit / "in.png", c.png);
@@ -282,8 +281,9 @@ TEST_F(QvspritesImportE2eTest, PicturesAsEditorsSaveThemImportToTheirRows) {
   WritePng(kit / "in.png", grey);
   const RunResult r = Import({"--mode", "11", "--first", "-1", "--basic"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  std::string basic = "REM Shapes in the small cell: a character number, then 12 rows of 16 "
-                      "colour digits\r\n";
+  std::string basic =
+      "REM Shapes in the small cell: a character number, then 12 rows of 16 "
+      "colour digits\r\n";
   for (const char* number : {"-1", "0"}) {
     basic += std::string("DATA \"") + number + "\"\r\n";
     for (int y = 0; y < 12; ++y) {
@@ -314,7 +314,7 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
   TestPng good = RgbaPicture(2, 1, kSmallCell, plain);
   WritePng(kit / "good.png", good);
   TestPng stray = good;
-  stray.data[(3 * 32 + 17) * 4 + 1] = 1;  // (17, 3): one green step off its colour
+  stray.data[(3 * 32 + 17) * 4 + 1] = 1;   // (17, 3): one green step off its colour
   stray.data[(5 * 32 + 2) * 4 + 3] = 128;  // (2, 5): half transparent
   TestPng many = RgbaPicture(2, 1, kSmallCell, [&](int x, int y) -> Rgba {
     return y == 0 ? Rgba{255, 128, 0, 255} : plain(x, y);
@@ -337,7 +337,8 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
     int status = 1;
   } kCases[] = {
       {"a colour off the palette and a partly transparent pixel",
-       [&] { WritePng(kit / "in.png", stray); }, {},
+       [&] { WritePng(kit / "in.png", stray); },
+       {},
        "qvsprites: in.png: 2 pixels are neither fully transparent nor opaque in a colour of "
        "mode 12 (no nearest colour is taken):\n"
        "  pixel (17, 3): #AA0100, not a colour of mode 12\n"
@@ -345,45 +346,60 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
        "qvsprites: the colours of mode 12: 0 #000000, 1 #0000AA, 2 #00AA00, 3 #00AAAA, "
        "4 #AA0000, 5 #AA00AA, 6 #AA5500, 7 #AAAAAA, 8 #555555, 9 #5555FF, 10 #55FF55, "
        "11 #55FFFF, 12 #FF5555, 13 #FF55FF, 14 #FFFF55, 15 #FFFFFF\n"},
-      {"more refused pixels than are listed", [&] { WritePng(kit / "in.png", many); }, {},
-       ""},
-      {"not a whole number of cells", [&] { WritePng(kit / "in.png", large); }, {},
+      {"more refused pixels than are listed", [&] { WritePng(kit / "in.png", many); }, {}, ""},
+      {"not a whole number of cells",
+       [&] { WritePng(kit / "in.png", large); },
+       {},
        "qvsprites: in.png: the picture is 20 x 12 pixels, which is not a whole number of "
        "small cells (16 x 12) across and down\n"},
-      {"the large cell", [&] { WritePng(kit / "in.png", good); }, {"--cell", "large"},
+      {"the large cell",
+       [&] { WritePng(kit / "in.png", good); },
+       {"--cell", "large"},
        "qvsprites: in.png: the picture is 32 x 12 pixels, which is not a whole number of "
        "large cells (32 x 30) across and down\n"},
-      {"no shape", [&] { WritePng(kit / "in.png", empty); }, {},
+      {"no shape",
+       [&] { WritePng(kit / "in.png", empty); },
+       {},
        "qvsprites: in.png: no cell holds a shape (every pixel is fully transparent)\n"},
-      {"a shape numbered 99", [&] { WritePng(kit / "in.png", late); }, {"--first", "96"},
+      {"a shape numbered 99",
+       [&] { WritePng(kit / "in.png", late); },
+       {"--first", "96"},
        "qvsprites: in.png: the cell at position 3 (column 3, row 0; its top left pixel (48, "
        "0)) holds a shape but would be character number 99: 99 ends the character file, and "
        "a number above it ends the file after its record; give --first a lower number or "
        "leave the cell transparent\n"},
-      {"not a PNG", [&] { WriteFile(kit / "in.png", "GIF89a...."); }, {},
+      {"not a PNG",
+       [&] { WriteFile(kit / "in.png", "GIF89a...."); },
+       {},
        "qvsprites: in.png: not a PNG picture\n"},
       {"a truncated PNG",
        [&] {
          const std::string whole = ReadFile(kit / "good.png");
          WriteFile(kit / "in.png", whole.substr(0, whole.size() / 2));
        },
-       {}, "qvsprites: in.png: the file ends inside the picture (is it truncated?)\n"},
+       {},
+       "qvsprites: in.png: the file ends inside the picture (is it truncated?)\n"},
       {"a corrupt PNG",
        [&] {
          std::string whole = ReadFile(kit / "good.png");
          whole[whole.size() / 2] ^= 0x55;
          WriteFile(kit / "in.png", whole);
        },
-       {}, ""},
-      {"a picture too large", [&] { WriteFile(kit / "in.png", HeaderOnlyPng(16384, 1200)); },
+       {},
+       ""},
+      {"a picture too large",
+       [&] { WriteFile(kit / "in.png", HeaderOnlyPng(16384, 1200)); },
        {},
        "qvsprites: in.png: the picture is 16384 x 1200 pixels; qvsprites reads pictures of at "
        "most 16777216 pixels and 16384 a side\n"},
-      {"OUTPUT naming the picture", [&] { WritePng(kit / "in.png", good); }, {"in.png"},
+      {"OUTPUT naming the picture",
+       [&] { WritePng(kit / "in.png", good); },
+       {"in.png"},
        "qvsprites: writing in.png would replace the picture in.png; give OUTPUT another "
        "name\n",
        2},
-      {"a background that is another colour", [&] { WritePng(kit / "in.png", good); },
+      {"a background that is another colour",
+       [&] { WritePng(kit / "in.png", good); },
        {"-b", "&H3F3F3F"},
        "qvsprites: --background: 4144959 is the colour of colour 15 in mode 12; a picture "
        "could not tell colour 0 from it\n",

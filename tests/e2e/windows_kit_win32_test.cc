@@ -6,8 +6,8 @@
 #include <winioctl.h>
 
 #include <cstring>
-#include <sstream>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,15 +220,25 @@ TEST_F(WindowsKitTest, GridsAndImportsAreThoseOfTheNativeQvsprites) {
     if (!Exists(reference + "/qvsprdef.tmp")) continue;
     SCOPED_TRACE(c);
     RunOptions options;
-    options.args = {"--grid", "--mode", mode, "--columns", "3", "--background", "787458",
-                    reference + "/qvsprdef.tmp", "grid.png"};
+    options.args = {"--grid",  "--mode",       mode,     "--columns",
+                    "3",       "--background", "787458", reference + "/qvsprdef.tmp",
+                    "grid.png"};
     RunResult r = RunProgram(QV_SPRITES_BIN, kit.path(), options);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(testing::ReadPngPicture(kit / "grid.png") ==
                 testing::ReadPngPicture(reference + "/grid.png"));
     // The demonstration's large shape is character 10, its small ones 1 to 6.
-    options.args = {"import", "--mode", mode, "--cell", size, "--first", size == "large" ? "10" : "1",
-                    "--background", "787458", reference + "/grid.png", "import.chr"};
+    options.args = {"import",
+                    "--mode",
+                    mode,
+                    "--cell",
+                    size,
+                    "--first",
+                    size == "large" ? "10" : "1",
+                    "--background",
+                    "787458",
+                    reference + "/grid.png",
+                    "import.chr"};
     r = RunProgram(QV_SPRITES_BIN, kit.path(), options);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/screen/console.h"
 #include "common/marker_file.h"
 #include "common/runtime/run_time_error.h"
+#include "common/screen/console.h"
 #include "definer/cell_geometry.h"
 #include "definer/chrdef_reader.h"
 #include "definer/definer_run.h"

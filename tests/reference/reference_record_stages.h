@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "common/screen/display.h"
 #include "common/platform/file_system.h"
+#include "common/screen/display.h"
 #include "definer/cell_geometry.h"
 #include "definer/record_stages.h"
 #include "definer/shape_rasteriser.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/screen/display_sink.h"
 #include "common/runtime/run_time_error.h"
+#include "common/screen/display_sink.h"
 
 namespace qv::testing {
 

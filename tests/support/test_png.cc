@@ -35,7 +35,8 @@ void AppendRows(const TestPicture& p, int x0, int y0, int dx, int dy, std::strin
     int bits = 0, acc = 0;
     for (int x = x0; x < p.width; x += dx) {
       for (int c = 0; c < channels; ++c) {
-        const std::uint16_t v = p.samples[(static_cast<std::size_t>(y) * p.width + x) * channels + c];
+        const std::uint16_t v =
+            p.samples[(static_cast<std::size_t>(y) * p.width + x) * channels + c];
         if (p.bit_depth == 16) {
           raw += static_cast<char>(v >> 8);
           raw += static_cast<char>(v & 0xFF);

@@ -134,8 +134,8 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
                    "the character file, and a number above it ends the file after its record; "
                    "give --first a lower number or leave the cell transparent",
                    picture_name, position, column, row, column * options.cell.width,
-                   row * options.cell.height,
-                   static_cast<long long>(options.first) + position, kEndSentinel);
+                   row * options.cell.height, static_cast<long long>(options.first) + position,
+                   kEndSentinel);
       if (faults.numbering_count > 1) {
         std::fprintf(err, " (%d such cells)", faults.numbering_count);
       }
@@ -143,8 +143,10 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
     }
     if (faults.any()) return kImportRefused;
     if (shapes == 0) {
-      std::fprintf(err, "qvsprites: %s: no cell holds a shape (every pixel is fully "
-                        "transparent)\n", picture_name);
+      std::fprintf(err,
+                   "qvsprites: %s: no cell holds a shape (every pixel is fully "
+                   "transparent)\n",
+                   picture_name);
       return kImportRefused;
     }
     at = options.output;

@@ -16,11 +16,10 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
                            const std::vector<Rgb8>& colours, const ShapeSink& shape) {
   const PictureFacts& facts = picture.facts();
   if (facts.width % cell.width != 0 || facts.height % cell.height != 0) {
-    throw std::runtime_error("the picture is " + std::to_string(facts.width) + " x " +
-                             std::to_string(facts.height) +
-                             " pixels, which is not a whole number of " + cell.name +
-                             " cells (" + std::to_string(cell.width) + " x " +
-                             std::to_string(cell.height) + ") across and down");
+    throw std::runtime_error(
+        "the picture is " + std::to_string(facts.width) + " x " + std::to_string(facts.height) +
+        " pixels, which is not a whole number of " + cell.name + " cells (" +
+        std::to_string(cell.width) + " x " + std::to_string(cell.height) + ") across and down");
   }
   // The colours as 16-bit samples, packed for a quick comparison.
   std::vector<std::uint64_t> packed;
@@ -58,8 +57,8 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
         }
         out[x] = kRefused;
         if (faults.pixels.size() < kListedPixelFaults) {
-          faults.pixels.push_back({static_cast<int>(x), band_row * cell.height + dy,
-                                   {p[0], p[1], p[2], p[3]}});
+          faults.pixels.push_back(
+              {static_cast<int>(x), band_row * cell.height + dy, {p[0], p[1], p[2], p[3]}});
         }
         ++faults.pixel_count;
       }

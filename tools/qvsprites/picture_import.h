@@ -19,8 +19,8 @@ inline constexpr std::size_t kListedPixelFaults = 20;
 
 // A pixel that is neither fully transparent nor opaque in one of the colours.
 struct PixelFault {
-  int x = 0, y = 0;                          // in the picture, from 0 at the top left
-  std::array<std::uint16_t, 4> rgba{};       // 16 bits a sample, as PictureReader gives them
+  int x = 0, y = 0;                     // in the picture, from 0 at the top left
+  std::array<std::uint16_t, 4> rgba{};  // 16 bits a sample, as PictureReader gives them
 };
 
 // What an import found wrong; nothing of the picture may be written when any() holds.

@@ -83,11 +83,9 @@ std::string Import(const std::string& path) {
     std::string out;
     ShapeListing listing(ShapeListing::Form::kCharacterFile, kSmallCell, -1,
                          [&](std::string_view text) { out += text; });
-    const ImportFaults faults =
-        ImportPicture(*picture, kSmallCell, 4, Mode12(),
-                      [&](int number, const std::vector<std::string>& rows) {
-                        listing.Add(number, rows);
-                      });
+    const ImportFaults faults = ImportPicture(
+        *picture, kSmallCell, 4, Mode12(),
+        [&](int number, const std::vector<std::string>& rows) { listing.Add(number, rows); });
     picture->Finish();
     if (faults.any()) return "faults: " + std::to_string(faults.pixel_count);
     listing.Finish();
@@ -165,7 +163,8 @@ TEST(PictureImportTest, DamagedFilesAreRefusedAlikeOnEveryPlatform) {
     std::string bytes;
     const char* refusal;
   } kCases[] = {
-      {"not a PNG", "GIF89a and more bytes after it, enough for a header", "refused: not a PNG picture"},
+      {"not a PNG", "GIF89a and more bytes after it, enough for a header",
+       "refused: not a PNG picture"},
       {"cut in the pixels", good.substr(0, good.size() - 40),
        "refused: the file ends inside the picture (is it truncated?)"},
       {"cut before its end chunk", good.substr(0, good.size() - 12),
@@ -227,8 +226,8 @@ TEST(PictureImportTest, RefusedPixelsAreListedUpToTheLimitAndCounted) {
     void Finish() override {}
   } picture;
   int handed = 0;
-  const ImportFaults faults = ImportPicture(picture, kSmallCell, 97, Mode12(),
-                                            [&](int, const std::vector<std::string>&) { ++handed; });
+  const ImportFaults faults = ImportPicture(
+      picture, kSmallCell, 97, Mode12(), [&](int, const std::vector<std::string>&) { ++handed; });
   EXPECT_EQ(handed, 0);
   EXPECT_EQ(faults.pixel_count, 33);
   ASSERT_EQ(faults.pixels.size(), kListedPixelFaults);

@@ -70,7 +70,6 @@ void CheckPngChunks(std::FILE* file) {
   }
 }
 
-
 bool WithinPictureLimits(std::uint32_t width, std::uint32_t height) {
   return width <= static_cast<std::uint32_t>(kMaxPictureSide) &&
          height <= static_cast<std::uint32_t>(kMaxPictureSide) &&

@@ -26,7 +26,8 @@ struct ReadState {
 
 void OnError(png_structp png, png_const_charp message) {
   auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
-  if (state->error.empty()) state->error = std::string("the PNG picture is corrupt (") + message + ")";
+  if (state->error.empty())
+    state->error = std::string("the PNG picture is corrupt (") + message + ")";
   png_longjmp(png, 1);
 }
 
@@ -55,8 +56,7 @@ bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passe
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0, interlace = 0;
-  png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr,
-               nullptr);
+  png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
   facts.width = static_cast<int>(width);
   facts.height = static_cast<int>(height);
   facts.bit_depth = bit_depth == 16 ? 16 : 8;

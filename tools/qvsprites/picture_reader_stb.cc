@@ -32,8 +32,8 @@ std::uint32_t BigEndian(const std::uint8_t* p) {
 }
 
 int ReadCallback(void* user, char* data, int size) {
-  return static_cast<int>(std::fread(data, 1, static_cast<std::size_t>(size),
-                                     static_cast<std::FILE*>(user)));
+  return static_cast<int>(
+      std::fread(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(user)));
 }
 
 void SkipCallback(void* user, int n) { std::fseek(static_cast<std::FILE*>(user), n, SEEK_CUR); }
@@ -65,7 +65,8 @@ class StbPictureReader : public PictureReader {
     const stbi_io_callbacks callbacks{ReadCallback, SkipCallback, EofCallback};
     int width = 0, height = 0, channels = 0;
     if (facts_.bit_depth == 16) {
-      stbi_us* pixels = stbi_load_16_from_callbacks(&callbacks, file_, &width, &height, &channels, 4);
+      stbi_us* pixels =
+          stbi_load_16_from_callbacks(&callbacks, file_, &width, &height, &channels, 4);
       if (pixels) wide_.assign(pixels, pixels + std::size_t(width) * height * 4);
       stbi_image_free(pixels);
     } else {

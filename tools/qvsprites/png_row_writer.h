@@ -19,8 +19,7 @@ class PngRowWriter {
 
   // Creates the temporary file and writes the header of a `width` x `height` picture.
   // Throws std::runtime_error with the cause.
-  PngRowWriter(const std::string& path, int width, int height,
-               Channels channels = Channels::kRgb);
+  PngRowWriter(const std::string& path, int width, int height, Channels channels = Channels::kRgb);
   // A picture that was not finished is removed.
   ~PngRowWriter();
   PngRowWriter(const PngRowWriter&) = delete;

@@ -9,8 +9,7 @@ ShapeListing::ShapeListing(Form form, const Cell& cell, std::int64_t background,
     Line(std::to_string(background < 0 ? -1 : background));
   } else {
     Line("REM Shapes in the " + std::string(cell.name) + " cell: a character number, then " +
-         std::to_string(cell.height) + " rows of " + std::to_string(cell.width) +
-         " colour digits");
+         std::to_string(cell.height) + " rows of " + std::to_string(cell.width) + " colour digits");
   }
 }
 

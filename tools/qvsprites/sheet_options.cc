@@ -178,12 +178,12 @@ std::string BackgroundOption(std::string_view value, std::int64_t& background) {
   return "";
 }
 
-constexpr Flag kSheetFlags[] = {{'m', "mode"},  {'b', "background"}, {'s', "scale"},
-                                {'c', "columns"}, {'l', "limit"},    {'t', "terminal"},
+constexpr Flag kSheetFlags[] = {{'m', "mode"},       {'b', "background"}, {'s', "scale"},
+                                {'c', "columns"},    {'l', "limit"},      {'t', "terminal"},
                                 {'g', "grid", false}};
 
-constexpr Flag kImportFlags[] = {{'m', "mode"},   {0, "cell"}, {0, "first"},
-                                 {'b', "background"}, {0, "basic", false}};
+constexpr Flag kImportFlags[] = {
+    {'m', "mode"}, {0, "cell"}, {0, "first"}, {'b', "background"}, {0, "basic", false}};
 
 }  // namespace
 

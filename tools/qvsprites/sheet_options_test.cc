@@ -66,13 +66,14 @@ TEST(SheetOptionsTest, GridTakesOnlyWhatAPlainGridUses) {
   EXPECT_EQ(std::get<SheetOptions>(grid).sheet_file, "grid.png");
   EXPECT_EQ(std::get<std::string>(Parse({"--grid", "in.tmp"})),
             "--grid needs a PICTURE.png to draw on");
-  EXPECT_EQ(std::get<std::string>(Parse({"-g", "-s2", "a", "b"})), "--scale does not go with --grid");
+  EXPECT_EQ(std::get<std::string>(Parse({"-g", "-s2", "a", "b"})),
+            "--scale does not go with --grid");
   EXPECT_EQ(std::get<std::string>(Parse({"--grid=yes", "a", "b"})), "--grid takes no value");
 }
 
 TEST(ImportOptionsTest, ReadsTheOptionsAndRefusesWhatItCannotUse) {
-  const std::vector<std::string_view> args = {"--mode=13", "--cell", "large", "--first=-20",
-                                              "-b", "&H3F", "--basic", "in.png", "out.chr"};
+  const std::vector<std::string_view> args = {"--mode=13", "--cell",  "large",  "--first=-20", "-b",
+                                              "&H3F",      "--basic", "in.png", "out.chr"};
   const auto parsed = ParseImportOptions(args);
   ASSERT_TRUE(std::holds_alternative<ImportOptions>(parsed)) << std::get<std::string>(parsed);
   const ImportOptions& o = std::get<ImportOptions>(parsed);

@@ -12,7 +12,7 @@ namespace qv::sprites {
 // Where qvsprites writes, and what it knows of standard output.
 struct SheetOutput {
   TerminalDevice* out;  // standard output: the terminal sheet
-  std::FILE* err;  // diagnostics, one line each, "qvsprites: ..."
+  std::FILE* err;       // diagnostics, one line each, "qvsprites: ..."
   bool out_is_terminal = false;
   int terminal_columns = 80;
   ColourDepth depth = ColourDepth::kSixteen;

@@ -250,12 +250,11 @@ void SpriteFileReader::CheckBlock(const std::uint8_t* block, int record_line) {
   const int w = width_field / b;
   const std::size_t size = display_.BlockSize(w, height);
   if (size > kImageBufferBytes) {
-    throw SpriteFileError(record_line + 1,
-                          "a large cell in mode " + mode + " makes a block of " +
-                              std::to_string(size) +
-                              " bytes, which does not fit the " +
-                              std::to_string(kImageBufferBytes) +
-                              "-byte buffer: qvdefine never writes one");
+    throw SpriteFileError(record_line + 1, "a large cell in mode " + mode + " makes a block of " +
+                                               std::to_string(size) +
+                                               " bytes, which does not fit the " +
+                                               std::to_string(kImageBufferBytes) +
+                                               "-byte buffer: qvdefine never writes one");
   }
   if (cell_ && *cell_ != cell) {
     throw SpriteFileError(record_line + 1,

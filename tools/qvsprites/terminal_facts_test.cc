@@ -46,9 +46,9 @@ TEST(TerminalFactsTest, WidthFromTheTerminalElseColumnsElseEighty) {
 
 TEST(TerminalFactsTest, ColoursAsTheProgramsTakeThem) {
   FakeDevice device;
-  EXPECT_EQ(TerminalFactsOf(device, Variables({{"NO_COLOR", "1"}, {"COLORTERM", "truecolor"}}))
-                .depth,
-            ColourDepthFrom("1", std::nullopt, "truecolor"));
+  EXPECT_EQ(
+      TerminalFactsOf(device, Variables({{"NO_COLOR", "1"}, {"COLORTERM", "truecolor"}})).depth,
+      ColourDepthFrom("1", std::nullopt, "truecolor"));
   EXPECT_EQ(TerminalFactsOf(device, Variables({{"TERM", "xterm-256color"}})).depth,
             ColourDepthFrom(std::nullopt, "xterm-256color", std::nullopt));
   EXPECT_NE(TerminalFactsOf(device, Variables({{"NO_COLOR", "1"}})).depth,
