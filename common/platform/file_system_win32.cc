@@ -35,24 +35,52 @@ RunTimeError NotAFile(const std::string& name) {
 // directory, a link or a junction is never opened.
 void RequirePlainIfPresent(const Win32Directory& dir, const std::wstring& path,
                            const std::string& name) {
-  if (auto data = dir.Attributes(path); data && !IsPlainFile(data->dwFileAttributes)) {
+  if (auto entry = dir.Attributes(path);
+      entry && !IsPlainFile(entry->data.dwFileAttributes, entry->reparse_tag)) {
     throw NotAFile(name);
   }
 }
 
 // Checks the opened file itself, which closes the gap between the test above and the open.
 ScopedHandle RequirePlainOpen(ScopedHandle handle, const std::string& name) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle.get(), &info) || !IsPlainFile(info.dwFileAttributes)) {
-    throw NotAFile(name);
-  }
+  if (!IsPlainFile(handle.get())) throw NotAFile(name);
   return handle;
 }
 
-ScopedHandle Open(const std::wstring& path, DWORD access, DWORD disposition) {
-  return ScopedHandle(
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Opens the entry at `path` itself, not following a reparse point. An invalid handle with
+// the error in GetLastError when it cannot be opened.
+ScopedHandle Open(const std::wstring& path, DWORD access, DWORD disposition,
+                  const std::string& name) {
+  ScopedHandle handle(
       CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, kOpenFlags, nullptr));
+  FILE_ATTRIBUTE_TAG_INFO info;
+  if (!handle.valid() ||
+      !GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &info, sizeof info) ||
+      !(info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      IsLinkOrSpecialReparseTag(info.ReparseTag)) {
+    return handle;
+  }
+  // A deduplicated or cloud file opened as its reparse point shows the driver's stub, not
+  // its data: it is opened again through the driver, and taken only if that is still the
+  // same file (the name may have been made a link in between).
+  ScopedHandle data(CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!data.valid()) {
+    const DWORD error = GetLastError();
+    handle.Reset();
+    SetLastError(error);
+    return data;
+  }
+  if (!SameFile(handle.get(), data.get())) throw NotAFile(name);
+  return data;
 }
 
 OVERLAPPED At(std::int64_t offset) {
@@ -227,7 +255,7 @@ class Win32FileSystem : public FileSystem {
     const std::string entry(name);
     const std::wstring path = dir_.Path(name);
     RequirePlainIfPresent(dir_, path, entry);
-    ScopedHandle handle = Open(path, GENERIC_READ, OPEN_EXISTING);
+    ScopedHandle handle = Open(path, GENERIC_READ, OPEN_EXISTING, entry);
     if (!handle.valid()) throw WindowsError(GetLastError(), entry);
     return std::make_unique<Win32InputFile>(RequirePlainOpen(std::move(handle), entry), entry);
   }
@@ -260,13 +288,13 @@ class Win32FileSystem : public FileSystem {
     RequirePlainIfPresent(dir_, path, entry);
     std::string read_only_cause;
     ScopedHandle handle =
-        Open(path, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING);
+        Open(path, GENERIC_READ | GENERIC_WRITE, create ? OPEN_ALWAYS : OPEN_EXISTING, entry);
     const DWORD refused = handle.valid() ? ERROR_SUCCESS : GetLastError();
     if (refused == ERROR_ACCESS_DENIED || refused == ERROR_SHARING_VIOLATION) {
       // A read-only file, or one that another program lets others read but not write, is
       // still there to be read; a write says why it cannot be.
       read_only_cause = WindowsErrorText(refused);
-      handle = Open(path, GENERIC_READ, OPEN_EXISTING);
+      handle = Open(path, GENERIC_READ, OPEN_EXISTING, entry);
       // When reading fails too, the refusal decided, not the retry's error (an absent
       // file that could not be created is not "not found").
       if (!handle.valid()) throw WindowsError(refused, entry);
@@ -286,11 +314,12 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::optional<FileInfo> Stat(std::string_view name) override {
-    const auto data = dir_.Attributes(dir_.Path(name));
-    if (!data) return std::nullopt;
+    const auto entry = dir_.Attributes(dir_.Path(name));
+    if (!entry) return std::nullopt;
+    const WIN32_FILE_ATTRIBUTE_DATA& data = entry->data;
     const std::int64_t length =
-        (static_cast<std::int64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
-    FileInfo info{IsPlainFile(data->dwFileAttributes), length};
+        (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    FileInfo info{IsPlainFile(data.dwFileAttributes, entry->reparse_tag), length};
     if (info.regular) {
       // The link count needs the file itself, opened for its attributes only.
       ScopedHandle file(CreateFileW(dir_.Path(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,

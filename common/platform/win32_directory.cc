@@ -1,6 +1,8 @@
 #include "common/platform/win32_directory.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "common/platform/win32_error.h"
@@ -40,9 +42,23 @@ bool IsBadName(std::string_view name) {
 
 }  // namespace
 
-bool IsPlainFile(DWORD attributes) {
-  return (attributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+bool IsLinkOrSpecialReparseTag(DWORD tag) {
+  // Not in every SDK's headers: a socket, and the Linux subsystem's pipes and devices.
+  constexpr DWORD kSpecialTags[] = {0x80000023, 0x80000024, 0x80000025, 0x80000026};
+  if (IsReparseTagNameSurrogate(tag)) return true;
+  return std::find(std::begin(kSpecialTags), std::end(kSpecialTags), tag) != std::end(kSpecialTags);
+}
+
+bool IsPlainFile(DWORD attributes, DWORD reparse_tag) {
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+  return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsLinkOrSpecialReparseTag(reparse_tag);
+}
+
+bool IsPlainFile(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO info;
+  return GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info) &&
+         IsPlainFile(info.FileAttributes, info.ReparseTag);
 }
 
 Win32Directory::Win32Directory()
@@ -72,13 +88,29 @@ std::wstring Win32Directory::Path(std::string_view name) const {
   return prefix_ + WideFromUtf8(name);
 }
 
-std::optional<WIN32_FILE_ATTRIBUTE_DATA> Win32Directory::Attributes(
+std::optional<Win32Directory::EntryAttributes> Win32Directory::Attributes(
     const std::wstring& path) const {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return data;
-  const DWORD error = GetLastError();
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-  throw WindowsError(error, Utf8FromWide(path.substr(path.find_last_of(L'\\') + 1)));
+  EntryAttributes entry{{}, 0};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry.data)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    throw WindowsError(error, Utf8FromWide(path.substr(path.find_last_of(L'\\') + 1)));
+  }
+  if (entry.data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // The tag tells a link from a file whose data a driver keeps elsewhere. An entry whose
+    // tag cannot be read counts as a link.
+    ScopedHandle handle(
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FILE_ATTRIBUTE_TAG_INFO info;
+    entry.reparse_tag =
+        handle.valid() &&
+                GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &info, sizeof info)
+            ? info.ReparseTag
+            : IO_REPARSE_TAG_SYMLINK;
+  }
+  return entry;
 }
 
 }  // namespace qv

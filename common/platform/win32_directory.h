@@ -32,9 +32,14 @@ class Win32Directory {
   // Whether Path takes `name`.
   static bool IsPlainName(std::string_view name);
 
-  // The attributes of entry `path` (from Path), not following a reparse point; nothing
-  // when there is no such entry. Throws RunTimeError for other failures.
-  std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::wstring& path) const;
+  // The attributes of entry `path` (from Path), not following a reparse point, and the
+  // entry's reparse tag when it is one (else 0); nothing when there is no such entry.
+  // Throws RunTimeError for other failures.
+  struct EntryAttributes {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    DWORD reparse_tag;
+  };
+  std::optional<EntryAttributes> Attributes(const std::wstring& path) const;
 
   // The directory's path in that form, ending in a backslash.
   const std::wstring& prefix() const { return prefix_; }
@@ -44,9 +49,19 @@ class Win32Directory {
   std::wstring prefix_;  // the directory's path ending in a backslash
 };
 
-// Whether attributes describe a plain file: not a directory, not a reparse point
-// (symbolic link or junction), not a device.
-bool IsPlainFile(DWORD attributes);
+// Whether a reparse point with tag `tag` is no file of its own: one that stands for another
+// name (a symbolic link, a junction, a mount point), a socket or a special file of the
+// Linux subsystem. The others (deduplicated, compressed, cloud files) are files whose data
+// a driver of the system provides.
+bool IsLinkOrSpecialReparseTag(DWORD tag);
+
+// Whether `attributes`, with `reparse_tag` when they have FILE_ATTRIBUTE_REPARSE_POINT,
+// describe a plain file: not a directory, not a link, junction or special file, not a
+// device.
+bool IsPlainFile(DWORD attributes, DWORD reparse_tag);
+
+// Whether the file open on `handle` (opened not following a reparse point) is a plain file.
+bool IsPlainFile(HANDLE handle);
 
 }  // namespace qv
 

@@ -29,8 +29,8 @@ std::optional<DWORD> OpenPlain(const std::wstring& path, DWORD access, DWORD sha
   BY_HANDLE_FILE_INFORMATION names;
   if (!handle.valid() ||
       !GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &info, sizeof info) ||
-      !IsPlainFile(info.FileAttributes) || !GetFileInformationByHandle(handle.get(), &names) ||
-      names.nNumberOfLinks > 1) {
+      !IsPlainFile(info.FileAttributes, info.ReparseTag) ||
+      !GetFileInformationByHandle(handle.get(), &names) || names.nNumberOfLinks > 1) {
     return std::nullopt;
   }
   return info.FileAttributes;
