@@ -40,7 +40,44 @@ bool IsBadName(std::string_view name) {
   return name.back() == '.' || name.back() == ' ' || IsDeviceName(name);
 }
 
+// A path that the system gives in a buffer of a size it tells: `get(buffer, size)` returns
+// the length written, or the size needed when the buffer is too small, 0 on failure.
+template <typename Get>
+std::optional<std::wstring> SystemPath(Get get) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = get(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(length + 1);
+  }
+}
+
+std::optional<std::wstring> FinalPath(HANDLE handle, DWORD volume_form) {
+  return SystemPath([&](wchar_t* buffer, DWORD size) {
+    return GetFinalPathNameByHandleW(handle, buffer, size, FILE_NAME_NORMALIZED | volume_form);
+  });
+}
+
+std::optional<std::wstring> FullPath(const wchar_t* name) {
+  return SystemPath(
+      [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(name, size, buffer, nullptr); });
+}
+
 }  // namespace
+
+std::wstring LiteralDirectoryPrefix(std::wstring_view path) {
+  std::wstring prefix;
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) {
+    prefix = L"\\\\?\\" + std::wstring(path.substr(4));
+  } else if (path.starts_with(L"\\\\")) {
+    prefix = L"\\\\?\\UNC\\" + std::wstring(path.substr(2));  // \\server\share
+  } else {
+    prefix = L"\\\\?\\" + std::wstring(path);
+  }
+  if (!prefix.ends_with(L'\\')) prefix += L'\\';
+  return prefix;
+}
 
 bool IsLinkOrSpecialReparseTag(DWORD tag) {
   // Not in every SDK's headers: a socket, and the Linux subsystem's pipes and devices.
@@ -65,20 +102,15 @@ Win32Directory::Win32Directory()
     : handle_(CreateFileW(L".", FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)) {
   if (!handle_.valid()) throw WindowsError(GetLastError(), "the current directory");
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle_.get(), path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0) throw WindowsError(GetLastError(), "the current directory");
-    if (length < path.size()) {
-      prefix_.assign(path.data(), length);
-      break;
-    }
-    path.resize(length + 1);
-  }
-  // GetFinalPathNameByHandle gives the \\?\ form, in which no name is reinterpreted.
-  if (!prefix_.starts_with(L"\\\\?\\")) prefix_ = L"\\\\?\\" + prefix_;
-  if (!prefix_.ends_with(L'\\')) prefix_ += L'\\';
+  // The path of the directory held open, by its drive letter; on a volume that has none, by
+  // the volume's name; and where the file system cannot tell (some network file systems),
+  // the current directory's path as the process knows it. The directory cannot move
+  // while it is held, so that path still names it.
+  std::optional<std::wstring> path = FinalPath(handle_.get(), VOLUME_NAME_DOS);
+  if (!path) path = FinalPath(handle_.get(), VOLUME_NAME_GUID);
+  if (!path) path = FullPath(L".");
+  if (!path) throw WindowsError(GetLastError(), "the current directory");
+  prefix_ = LiteralDirectoryPrefix(*path);
 }
 
 bool Win32Directory::IsPlainName(std::string_view name) { return !IsBadName(name); }

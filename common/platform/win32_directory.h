@@ -49,6 +49,10 @@ class Win32Directory {
   std::wstring prefix_;  // the directory's path ending in a backslash
 };
 
+// The form of directory path `path` (a full path: with a drive, a server's share, or
+// already in the \\?\ form) in which every name is taken literally, ending in a backslash.
+std::wstring LiteralDirectoryPrefix(std::wstring_view path);
+
 // Whether a reparse point with tag `tag` is no file of its own: one that stands for another
 // name (a symbolic link, a junction, a mount point), a socket or a special file of the
 // Linux subsystem. The others (deduplicated, compressed, cloud files) are files whose data

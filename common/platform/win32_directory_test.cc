@@ -44,5 +44,25 @@ TEST(Win32PlainFileTest, OnlyLinksAndSpecialFilesAmongReparsePointsAreNoFiles) {
   }
 }
 
+TEST(Win32DirectoryPrefixTest, EveryFullPathTakesTheLiteralForm) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* prefix;
+  };
+  constexpr Case kCases[] = {
+      {L"C:\\kit", L"\\\\?\\C:\\kit\\"},
+      {L"C:\\", L"\\\\?\\C:\\"},
+      {L"\\\\server\\share\\kit", L"\\\\?\\UNC\\server\\share\\kit\\"},
+      {L"\\\\?\\C:\\kit\\", L"\\\\?\\C:\\kit\\"},
+      {L"\\\\?\\UNC\\server\\share\\kit", L"\\\\?\\UNC\\server\\share\\kit\\"},
+      {L"\\\\?\\Volume{12345678-aaaa-bbbb-cccc-1234567890ab}\\kit",
+       L"\\\\?\\Volume{12345678-aaaa-bbbb-cccc-1234567890ab}\\kit\\"},
+      {L"\\\\.\\C:\\kit", L"\\\\?\\C:\\kit\\"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LiteralDirectoryPrefix(c.path), c.prefix);
+  }
+}
+
 }  // namespace
 }  // namespace qv
