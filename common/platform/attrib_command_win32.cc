@@ -18,7 +18,7 @@ class Win32AttribCommand : public CommandInterpreter {
     const AttribCommandLine command = ParseAttribCommandLine(command_line);
     // Like the DOS command, a bad name is the command's own failure, which nobody examines.
     if (!Win32Directory::IsPlainName(command.name)) return;
-    SetReadOnly(dir_.Path(command.name), command.read_only);
+    SetReadOnly(dir_.Path(dir_.Resolve(command.name)), command.read_only);
   }
 
  private:

@@ -252,8 +252,8 @@ class Win32RandomFile : public RandomFile {
 class Win32FileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenInput(std::string_view name) override {
-    const std::string entry(name);
-    const std::wstring path = dir_.Path(name);
+    const std::string entry = dir_.Resolve(name);
+    const std::wstring path = dir_.Path(entry);
     RequirePlainIfPresent(dir_, path, entry);
     ScopedHandle handle = Open(path, GENERIC_READ, OPEN_EXISTING, entry);
     if (!handle.valid()) throw WindowsError(GetLastError(), entry);
@@ -261,8 +261,9 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override {
-    const std::string target(name);
-    dir_.Path(name);  // refuses a name that is no plain file name
+    // The target in whatever case it stands in the kit; a name that is no plain file
+    // name is refused.
+    const std::string target = dir_.Resolve(name);
     std::unique_ptr<UndoOnInterrupt> remove;
     std::string temporary;
     DWORD error = ERROR_SUCCESS;
@@ -283,8 +284,8 @@ class Win32FileSystem : public FileSystem {
   }
 
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
-    const std::string entry(name);
-    const std::wstring path = dir_.Path(name);
+    const std::string entry = dir_.Resolve(name);
+    const std::wstring path = dir_.Path(entry);
     RequirePlainIfPresent(dir_, path, entry);
     std::string read_only_cause;
     ScopedHandle handle =
@@ -305,16 +306,18 @@ class Win32FileSystem : public FileSystem {
   }
 
   void Delete(std::string_view name) override {
-    const std::wstring path = dir_.Path(name);
+    const std::string entry = dir_.Resolve(name);
+    const std::wstring path = dir_.Path(entry);
     if (const DWORD error = IgnoringReadOnly(path, [&] {
           return DeleteFileW(path.c_str()) ? DWORD{ERROR_SUCCESS} : GetLastError();
         })) {
-      throw WindowsError(error, std::string(name));
+      throw WindowsError(error, entry);
     }
   }
 
   std::optional<FileInfo> Stat(std::string_view name) override {
-    const auto entry = dir_.Attributes(dir_.Path(name));
+    const std::wstring path = dir_.Path(dir_.Resolve(name));
+    const auto entry = dir_.Attributes(path);
     if (!entry) return std::nullopt;
     const WIN32_FILE_ATTRIBUTE_DATA& data = entry->data;
     const std::int64_t length =
@@ -322,8 +325,8 @@ class Win32FileSystem : public FileSystem {
     FileInfo info{IsPlainFile(data.dwFileAttributes, entry->reparse_tag), length};
     if (info.regular) {
       // The link count needs the file itself, opened for its attributes only.
-      ScopedHandle file(CreateFileW(dir_.Path(name).c_str(), FILE_READ_ATTRIBUTES, kShareAll,
-                                    nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
+      ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, kOpenFlags, nullptr));
       BY_HANDLE_FILE_INFORMATION by_handle;
       if (file.valid() && GetFileInformationByHandle(file.get(), &by_handle)) {
         info.links = by_handle.nNumberOfLinks;

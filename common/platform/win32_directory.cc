@@ -120,6 +120,34 @@ std::wstring Win32Directory::Path(std::string_view name) const {
   return prefix_ + WideFromUtf8(name);
 }
 
+std::string Win32Directory::Resolve(std::string_view name) const {
+  const std::wstring path = Path(name);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  // Only a directory that tells case apart misses a name that another case would find.
+  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+      GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return std::string(name);
+  }
+  return FindIgnoringCase(name).value_or(std::string(name));
+}
+
+std::optional<std::string> Win32Directory::FindIgnoringCase(std::string_view name) const {
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = FindFirstFileExW((prefix_ + L"*").c_str(), FindExInfoBasic, &entry,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> found;
+  do {
+    const std::string candidate = Utf8FromWide(entry.cFileName);
+    if (candidate != name && EqualIgnoringAsciiCase(candidate, name) &&
+        (!found || candidate < *found)) {
+      found = candidate;
+    }
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return found;
+}
+
 std::optional<Win32Directory::EntryAttributes> Win32Directory::Attributes(
     const std::wstring& path) const {
   EntryAttributes entry{{}, 0};

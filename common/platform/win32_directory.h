@@ -26,8 +26,18 @@ class Win32Directory {
   // literally. Throws RunTimeError 64 "Bad file name" for a name that is empty, has a
   // directory part or a drive, a character Windows refuses in names, or is a device
   // name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without an extension).
-  // The file system itself matches names without regard to case.
+  // The file system itself matches names without regard to case, but for a directory
+  // made to tell case apart: see Resolve.
   std::wstring Path(std::string_view name) const;
+
+  // The name of the entry that `name` stands for: `name` itself when there is an entry of
+  // that name, else the entry equal to it ignoring ASCII case (the first in byte order if
+  // several), else `name`, for a file to be made. Throws as Path does.
+  std::string Resolve(std::string_view name) const;
+
+  // The entry other than `name` itself that equals it ignoring ASCII case, the first in
+  // byte order if several; nothing when there is none or the directory cannot be read.
+  std::optional<std::string> FindIgnoringCase(std::string_view name) const;
 
   // Whether Path takes `name`.
   static bool IsPlainName(std::string_view name);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/platform/win32_handle.h"
+#include "common/platform/win32_text.h"
+#include "tests/support/current_directory.h"
+#include "tests/support/temp_directory.h"
+
 namespace qv {
 namespace {
 
@@ -62,6 +67,33 @@ TEST(Win32DirectoryPrefixTest, EveryFullPathTakesTheLiteralForm) {
   for (const Case& c : kCases) {
     EXPECT_EQ(LiteralDirectoryPrefix(c.path), c.prefix);
   }
+}
+
+// The listing that a directory telling case apart is searched by when a name misses. (Wine
+// matches every name without regard to case itself, so only the search can be shown here.)
+TEST(Win32DirectoryTest, FindsTheEntryEqualIgnoringAsciiCaseOnly) {
+  testing::TempDir dir;
+  testing::CurrentDirectory in_dir(dir.path());
+  for (const char* name :
+       {"GAME3.BAS", "game3.bas.bak", "xgame3.bas", "CAF\xC3\x89.BAS", "Dat\xC3\xA9.txt"}) {
+    ScopedHandle file(CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.valid()) << name;
+  }
+  Win32Directory kit;
+  EXPECT_EQ(kit.FindIgnoringCase("game3.bas"), "GAME3.BAS");
+  EXPECT_EQ(kit.FindIgnoringCase("Game3.Bas"), "GAME3.BAS");
+  EXPECT_EQ(kit.FindIgnoringCase("GAME3.BAS.BAK"), "game3.bas.bak");
+  EXPECT_EQ(kit.FindIgnoringCase("DAT\xC3\xA9.TXT"), "Dat\xC3\xA9.txt");
+  // The entry itself is no other match; letters outside ASCII keep their case.
+  EXPECT_EQ(kit.FindIgnoringCase("GAME3.BAS"), std::nullopt);
+  EXPECT_EQ(kit.FindIgnoringCase("caf\xC3\xA9.bas"), std::nullopt);
+  EXPECT_EQ(kit.FindIgnoringCase("game3"), std::nullopt);
+  EXPECT_EQ(kit.FindIgnoringCase("none.bas"), std::nullopt);
+  // A name that is there stands for itself, and so does one that is nowhere, for a file to
+  // be made.
+  EXPECT_EQ(kit.Resolve("GAME3.BAS"), "GAME3.BAS");
+  EXPECT_EQ(kit.Resolve("new.bas"), "new.bas");
 }
 
 }  // namespace
