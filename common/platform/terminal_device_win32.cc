@@ -53,25 +53,31 @@ class Win32TerminalDevice : public TerminalDevice {
   }
 
   void Enter(std::string_view enter, std::string_view leave) override {
-    InterruptLock lock;
-    have_cursor_ = GetConsoleCursorInfo(out_, &saved_cursor_) != 0;
-    // Made before anything changes; the leaving bytes are written before the mode goes back.
-    keep_mode_.emplace(UndoOnInterrupt::KeepTerminalMode{fd_});
-    write_leave_.emplace(UndoOnInterrupt::WriteBytes{fd_, leave});
-    saved_ = is_console_ ? EnterVirtualTerminal(*console_) : std::nullopt;
-    if (!saved_) {
-      // Refused after all: the view's bytes would show raw, so none are written.
-      write_leave_.reset();
-      keep_mode_.reset();
-      return;
+    {
+      // The console is set up whole or not at all before an interruption gives it back.
+      InterruptLock lock;
+      have_cursor_ = GetConsoleCursorInfo(out_, &saved_cursor_) != 0;
+      // Made before anything changes; the leaving bytes are written before the mode goes
+      // back.
+      keep_mode_.emplace(UndoOnInterrupt::KeepTerminalMode{fd_});
+      write_leave_.emplace(UndoOnInterrupt::WriteBytes{fd_, leave});
+      saved_ = is_console_ ? EnterVirtualTerminal(*console_) : std::nullopt;
+      if (!saved_) {
+        // Refused after all: the view's bytes would show raw, so none are written.
+        write_leave_.reset();
+        keep_mode_.reset();
+        return;
+      }
     }
     WriteOut(enter);
   }
 
   void Leave(std::string_view leave) override {
+    // Written without the lock, which a console holding its output would keep; an
+    // interruption meanwhile writes the same bytes again, which leaves the screen the same.
+    if (saved_) WriteOut(leave);
     InterruptLock lock;
     if (saved_) {
-      WriteOut(leave);
       RestoreConsoleMode(*console_, *saved_);
       saved_.reset();
     }
@@ -82,7 +88,7 @@ class Win32TerminalDevice : public TerminalDevice {
 
  private:
   void WriteOut(std::string_view bytes) {
-    InterruptLock lock;
+    ConsoleWriteGuard writing;
     while (!bytes.empty()) {
       DWORD written = 0;
       if (!WriteFile(out_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -39,10 +40,19 @@ CRITICAL_SECTION* Guard() {
 Undo g_undos[UndoOnInterrupt::kMaxInstances];
 int g_undo_count = 0;
 int g_next_id = 0;
+// The console writes under way (ConsoleWriteGuard).
+std::atomic<int> g_console_writes{0};
 
-void Carry(const Undo& undo) {
+// How long the handler waits for a console write under way: far longer than any write
+// takes unless the user holds the output, far shorter than the few seconds a closed window
+// leaves the process.
+constexpr DWORD kConsoleWriteWaitMs = 1000;
+
+// `write_bytes`: whether bytes are written too; not when a write to the console is held.
+void Carry(const Undo& undo, bool write_bytes) {
   switch (undo.kind) {
     case Kind::kWriteBytes: {
+      if (!write_bytes) break;
       std::string_view bytes(undo.bytes, undo.length);
       DWORD written = 0;
       while (!bytes.empty() &&
@@ -75,7 +85,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   // Taken and never given back: the program's thread draws nothing more, and the default
   // handler that comes next ends the process (STATUS_CONTROL_C_EXIT).
   EnterCriticalSection(Guard());
-  for (int i = g_undo_count - 1; i >= 0; --i) Carry(g_undos[i]);
+  // A console write that does not end is held by the user; the console would hold the
+  // undo's bytes too, and the files must go before the system ends the process.
+  DWORD waited = 0;
+  while (g_console_writes.load() > 0 && waited < kConsoleWriteWaitMs) {
+    Sleep(10);
+    waited += 10;
+  }
+  const bool write_bytes = g_console_writes.load() == 0;
+  for (int i = g_undo_count - 1; i >= 0; --i) Carry(g_undos[i], write_bytes);
   g_undo_count = 0;
   return FALSE;
 }
@@ -100,6 +118,13 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 InterruptLock::InterruptLock() { EnterCriticalSection(Guard()); }
 InterruptLock::~InterruptLock() { LeaveCriticalSection(Guard()); }
+
+ConsoleWriteGuard::ConsoleWriteGuard() {
+  // Counted under the lock: once the handler holds it, no write starts.
+  InterruptLock lock;
+  g_console_writes.fetch_add(1);
+}
+ConsoleWriteGuard::~ConsoleWriteGuard() { g_console_writes.fetch_sub(1); }
 
 UndoOnInterrupt::UndoOnInterrupt(WriteBytes what) {
   Undo undo{};

@@ -121,6 +121,32 @@ const Case kCases[] = {
        Sleep(kChildTimeoutMs / 3);
      },
      "drawn left"},
+    // A console write is waited for while it ends soon...
+    {"the handler waits for a console write",
+     [](int out) {
+       UndoOnInterrupt leave(UndoOnInterrupt::WriteBytes{out, "left"});
+       {
+         ConsoleWriteGuard writing;
+         SendControlEvent(CTRL_CLOSE_EVENT);
+         LetTheHandlerStart();
+         _write(out, "drawn ", 6);
+       }
+       Sleep(kChildTimeoutMs / 3);
+     },
+     "drawn left"},
+    // ...but not one that the user holds up (output paused): the file goes all the same,
+    // and no bytes are written to a console that holds them back.
+    {"a console write held up",
+     [](int out) {
+       auto files = NewWin32FileSystem();
+       auto file = files->CreateReplacement("qvsprdef.tmp");
+       file->Write("half");
+       UndoOnInterrupt leave(UndoOnInterrupt::WriteBytes{out, "left"});
+       ConsoleWriteGuard writing;
+       SendControlEvent(CTRL_CLOSE_EVENT);
+       Sleep(kChildTimeoutMs / 3);
+     },
+     ""},
     // Once the undo has run, the program's thread must not make a temporary file again
     // before the end.
     {"the file created after the undo",
