@@ -207,11 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the marker and qvchrdef.tmp are unchanged", name);
   }
   // No temporary file of this run stays; a killed run's goes once this run makes its own.
-  const std::vector<std::string>& log = files.log();
-  const bool created =
-      std::find_if(log.begin(), log.end(), [](const std::string& entry) {
-        return EqualIgnoringAsciiCase(entry, "create " + std::string(kSpriteFileName));
-      }) != log.end();
+  // A create that failed made no file of the run's own, and so removed nothing either.
+  const bool created = files.replacements_made() > 0;
   for (const auto& [name, entry] : after_run) {
     if (!IsTemporaryNameOf(name, kSpriteFileName)) continue;
     QV_FUZZ_CHECK(before.count(name) && !created, "no temporary file remains", name);

@@ -42,6 +42,8 @@ class MemoryFileSystem : public FileSystem, public FaultSwitches {
   // of earlier replacements still being written count as live ones, the rest as left by
   // killed runs. Faults on it are looked up under `name`.
   std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override;
+  // How many replacements have made their temporary file (a failed create makes none).
+  std::uint64_t replacements_made() const { return replacements_; }
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override;
   void Delete(std::string_view name) override;
   std::optional<FileInfo> Stat(std::string_view name) override;
