@@ -108,13 +108,20 @@ void CheckSteps(std::string_view file, const std::vector<Step>& steps) {
       // The failing item is the next one: with 62 the one that did not begin. Nothing after
       // a Ctrl-Z is read, and 62 comes only when everything before it has been.
       const std::string item = ", item " + std::to_string(i + 1);
-      QV_FUZZ_CHECK(s.context.starts_with("line ") && s.context.ends_with(item),
-                    "a failure names its item", s.Describe());
+      const std::string_view context = s.context;
+      const std::string_view where = context.substr(0, context.find("; "));
+      const std::string_view note = context.substr(where.size());
+      QV_FUZZ_CHECK(where.starts_with("line ") && where.ends_with(item), "a failure names its item",
+                    s.Describe());
+      const std::string_view read = file.substr(0, file.find('\x1a'));
+      QV_FUZZ_CHECK(note.empty() || (note == "; the file's lines end in LF without CR" &&
+                                     *s.error == ErrorCode::kInputPastEndOfFile &&
+                                     read.find('\n') != std::string_view::npos),
+                    "only 62 tells of LF line ends, and only in a file with an LF", s.Describe());
       if (*s.error == ErrorCode::kInputPastEndOfFile) {
-        const std::string_view read = file.substr(0, file.find('\x1a'));
         const auto line = std::count(read.begin(), read.end(), '\n') + 1;
-        QV_FUZZ_CHECK(s.context == "line " + std::to_string(line) + item,
-                      "62 comes at the last line", s.Describe());
+        QV_FUZZ_CHECK(where == "line " + std::to_string(line) + item, "62 comes at the last line",
+                      s.Describe());
       }
     } else if (s.kind == Kind::kString) {
       QV_FUZZ_CHECK(s.head.size() <= s.keep, "a head holds at most `keep` characters",

@@ -90,7 +90,9 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   if (c == '"') {
     Advance();
     while ((c = Peek()) != kEndOfItems) {
+      const bool saw_cr = saw_cr_;
       Advance();
+      if (c == '\r') saw_cr_ = saw_cr;  // inside the quotes a CR ends no line
       if (c == '"') {
         EndItemAfterValue();
         break;
