@@ -121,10 +121,15 @@ run_pass() {
     (cd "$kit" && script -qec "${as_tester[*]} wine qvverify.exe" "$scratch/terminal$user.log" \
       >/dev/null)
   status=$(dd if="$kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
-  if [ "$status" != V ] || ! grep -q $'\e\[?1049h' "$scratch/terminal$user.log" ||
-      ! grep -q $'\e\[?1049l' "$scratch/terminal$user.log"; then
+  # Wine's console wraps what it passes on at the terminal's width, escapes included, so the
+  # line ends are taken out before the escapes are looked for.
+  local shown_view
+  shown_view=$(tr -d '\r\n' <"$scratch/terminal$user.log")
+  if [ "$status" != V ] || [[ $shown_view != *$'\e[?1049h'* ]] ||
+      [[ $shown_view != *$'\e[?1049l'* ]]; then
     echo "run_windows_tests: the terminal view on a Wine console did not run through$who" \
-      "(status '$status')" >&2
+      "(status '$status'); the console showed:" >&2
+    cat -v "$scratch/terminal$user.log" | tail -c 3000 >&2
     exit 1
   fi
   echo "Terminal view on a Wine console$who: entered, left, ended by a key; status V"
