@@ -78,6 +78,19 @@ run_pass() {
   fi
   echo "Key wait on a Wine console$who: passed"
 
+  # Standard error's text on a console, read back from the console's own cells.
+  local text_xml=$prefix/console_text_test.xml
+  script -qec "${as_tester[*]} wine $build/bin/common_tests.exe \
+    --gtest_filter='ConsoleTextStreamTest.*' --gtest_output=xml:Z:$text_xml" /dev/null \
+    </dev/null >/dev/null
+  if ! grep -q 'name="AConsoleShowsEveryCharacterWhateverItsCodePage"[^>]*result="completed"' \
+      "$text_xml" || grep -q '<failure' "$text_xml"; then
+    cat "$text_xml" >&2
+    echo "run_windows_tests: standard error's text on a console failed or did not run$who" >&2
+    exit 1
+  fi
+  echo "Standard error's text on a Wine console$who: passed"
+
   # The distribution unpacked and verified, by the user who unpacked it.
   local kit=$scratch/kit$user
   mkdir "$kit"

@@ -16,6 +16,7 @@ ProgramPlatform NewSystemPlatform() {
       .environment = PosixEnvironmentVariable,
       .out = stdout,
       .diagnostics = stderr,
+      .diagnostics_stream = nullptr,
   };
 }
 

@@ -56,6 +56,7 @@ class ProgramMainTest : public ::testing::Test {
         },
         .out = out.get(),
         .diagnostics = diagnostics.get(),
+        .diagnostics_stream = nullptr,
     };
   }
 

@@ -3,12 +3,19 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
+#include "common/platform/win32_console_text_stream.h"
 #include "common/program/program_main.h"
 
 namespace qv {
 
 ProgramPlatform NewSystemPlatform() {
+  // Standard error on a console gets its text in UTF-16; to a pipe or a file it goes as the
+  // UTF-8 bytes it is.
+  std::shared_ptr<Win32ConsoleTextStream> console_text =
+      Win32ConsoleTextStream::Open(GetStdHandle(STD_ERROR_HANDLE));
+  std::FILE* diagnostics = console_text ? console_text->file() : stderr;
   return ProgramPlatform{
       .keyboard = NewWin32Keyboard(GetStdHandle(STD_INPUT_HANDLE)),
       .terminal = NewWin32TerminalDevice(_fileno(stdout)),
@@ -16,7 +23,8 @@ ProgramPlatform NewSystemPlatform() {
       .open_files = NewWin32FileSystem,
       .environment = Win32EnvironmentVariable,
       .out = stdout,
-      .diagnostics = stderr,
+      .diagnostics = diagnostics,
+      .diagnostics_stream = std::move(console_text),
   };
 }
 

@@ -31,6 +31,10 @@ struct ProgramPlatform {
   EnvironmentLookup environment;     // the process's environment variables
   std::FILE* out = nullptr;          // standard output: the plain view, the fatal error report
   std::FILE* diagnostics = nullptr;  // standard error: causes, a bad setting, lost snapshots
+  // What keeps `diagnostics` going when the platform made a stream of its own for it (on
+  // Windows, for a console, which then shows the text in every character); it ends the
+  // stream, with all written shown, when it goes. Null for the process's own stream.
+  std::shared_ptr<void> diagnostics_stream;
 };
 
 // The real seams of the system the program is built for, on the process's standard

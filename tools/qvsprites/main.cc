@@ -49,6 +49,6 @@ int main(int argc, char** argv) {
   // The programs' own seams: the terminal device of standard output and the environment.
   qv::ProgramPlatform platform = qv::NewSystemPlatform();
   const TerminalFacts facts = TerminalFactsOf(*platform.terminal, platform.environment);
-  return RunSheet(options,
-                  {platform.terminal.get(), stderr, facts.is_terminal, facts.columns, facts.depth});
+  return RunSheet(options, {platform.terminal.get(), platform.diagnostics, facts.is_terminal,
+                            facts.columns, facts.depth});
 }
