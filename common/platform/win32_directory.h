@@ -74,7 +74,9 @@ bool IsLinkOrSpecialReparseTag(DWORD tag);
 // device.
 bool IsPlainFile(DWORD attributes, DWORD reparse_tag);
 
-// Whether the file open on `handle` (opened not following a reparse point) is a plain file.
+// Whether the file open on `handle` is a plain file. A handle that followed a link tells of
+// the link's target: only one opened on the entry itself, or checked to be the same file as
+// that, tells of the entry.
 bool IsPlainFile(HANDLE handle);
 
 }  // namespace qv
