@@ -15,9 +15,11 @@ namespace qv {
 // While an instance lives, an interruption first carries out the instance's undo and then
 // ends the program as the interruption demands (on POSIX the signal takes the action it
 // had before, so the exit status tells of the signal). An interruption that the process
-// ignores stays ignored, and then nothing is undone. Instances may overlap (a key wait
-// inside the terminal view): the newest undoes its part first. At most kMaxInstances live
-// at once; one more undoes nothing.
+// ignores stays ignored, and then nothing is undone. On Windows, while the user holds up
+// the console's output (a selection, the Pause key) past a short while, the bytes are not
+// written, since the console would hold them too; the rest is undone. Instances may
+// overlap (a key wait inside the terminal view): the newest undoes its part first. At most
+// kMaxInstances live at once; one more undoes nothing.
 //
 // A stop from the terminal (Ctrl-Z, SIGTSTP, on POSIX) gives the terminal back the same way
 // (the bytes are written, the terminal mode restored) but removes no file; the program is
