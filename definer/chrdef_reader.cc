@@ -73,6 +73,47 @@ const char* FindStop(const char* at, const char* const end, std::int64_t& line_f
   return at;
 }
 
+#if QV_SSE2
+// Where a quoted value that ends within the 32 bytes from `at` (which must all be there)
+// and holds no line feed, NUL or Ctrl-Z ends: its closing quote, or nullptr for any other
+// value. A row of the small cell is such a value mostly: one look without a loop, and no
+// line feeds to count, costs a fraction of FindStop's.
+const char* PlainQuotedEndInThirtyTwo(const char* at) {
+  const auto hits_of = [](__m128i bytes) {
+    __m128i hits = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    for (int i = 0; i < kQuotedStops.count; ++i) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kQuotedStops.list[i])));
+    }
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+  };
+  const std::uint32_t hits = hits_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))) |
+                             hits_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)))
+                                 << 16;
+  if (hits == 0) return nullptr;
+  const char* const first = at + std::countr_zero(hits);
+  return *first == '"' ? first : nullptr;
+}
+#endif
+
+// Copies `n` bytes from `from` to `to`, without a call for a row's few: at most 32 bytes
+// in two fixed-size moves, which overlap when `n` is not a power of two.
+void CopyRow(char* to, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 bool EndsNumber(char c) { return c == ' ' || c == ',' || c == '\r'; }
 
 }  // namespace
@@ -223,20 +264,31 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
     const char* const begin = buffer_.data() + pos_;
     const char* const end = buffer_.data() + end_;
     std::int64_t line_feeds = 0;
-    const char* const stop = FindStop<kQuotedStops>(begin, end, line_feeds);
+    const char* stop = nullptr;
+#if QV_SSE2
+    if (end - begin >= 32) stop = PlainQuotedEndInThirtyTwo(begin);
+#endif
+    if (!stop) stop = FindStop<kQuotedStops>(begin, end, line_feeds);
     if (stop != end && *stop == '"') {
       const auto length = static_cast<std::size_t>(stop - begin);
       const std::size_t kept = std::min(length, keep);
       // The same row of the record before is mostly as long: then its bytes are replaced
       // in place, which costs far less than a string's assign.
       if (head.size() == kept) {
-        if (kept > 0) std::memcpy(head.data(), begin, kept);
+        CopyRow(head.data(), begin, kept);
       } else {
         head.assign(begin, kept);
       }
       lf_count_ += line_feeds;
       pos_ += length + 1;
-      EndItemAfterValue();
+      // The usual end, CR LF, without a call.
+      if (end_ - pos_ >= 2 && stop[1] == '\r' && stop[2] == '\n') {
+        pos_ += 2;
+        ++lf_count_;
+        saw_cr_ = true;
+      } else {
+        EndItemAfterValue();
+      }
       return length != 0;
     }
     head.clear();
