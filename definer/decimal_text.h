@@ -1,6 +1,7 @@
 #ifndef QV_DEFINER_DECIMAL_TEXT_H_
 #define QV_DEFINER_DECIMAL_TEXT_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,17 @@ inline char* UpToEight(char* out, std::uint32_t value) {
   return out + 8 - zero_bits / 8;
 }
 
+// The first digits of a nine- or ten-digit value, 1 to 42: one digit and a NUL, or two.
+inline constexpr auto kHighDigits = [] {
+  std::array<std::array<char, 2>, 43> digits{};
+  for (std::size_t high = 1; high < digits.size(); ++high) {
+    digits[high] = high < 10 ? std::array<char, 2>{static_cast<char>('0' + high), '\0'}
+                             : std::array<char, 2>{static_cast<char>('0' + high / 10),
+                                                   static_cast<char>('0' + high % 10)};
+  }
+  return digits;
+}();
+
 }  // namespace decimal_text_detail
 
 // Writes `value` in decimal, "-" before a negative one, no leading zeros ("0" for zero), at
@@ -68,16 +80,13 @@ inline char* WriteDecimal(char* out, std::int32_t value) {
     return out + 1;
   }
   if (magnitude < 100000000) return UpToEight(out, magnitude);
-  // Nine or ten digits: the first one or two (at most 42), then eight.
+  // Nine or ten digits: the first one or two (at most 42) from a table, stored as two bytes
+  // without a branch (the eight digits that follow a single one cover its second), then eight.
   const std::uint32_t high = magnitude / 100000000;
-  if (high < 10) {
-    *out++ = static_cast<char>('0' + high);
-  } else {
-    out[0] = static_cast<char>('0' + high / 10);
-    out[1] = static_cast<char>('0' + high % 10);
-    out += 2;
-  }
-  decimal_text_detail::StoreEight(out, EightDigits(magnitude % 100000000) + 0x3030303030303030u);
+  std::memcpy(out, decimal_text_detail::kHighDigits[high].data(), 2);
+  out += high < 10 ? 1 : 2;
+  decimal_text_detail::StoreEight(out,
+                                  EightDigits(magnitude - high * 100000000) + 0x3030303030303030u);
   return out + 8;
 }
 

@@ -78,15 +78,21 @@ void write_shape_record(OutputFile& out, float character_number,
   *p++ = '\r';
   *p++ = '\n';
   const std::size_t zeros_from = ZerosFrom(buffer);
-  for (std::size_t k = 0, column = 1; k < zeros_from; ++k, ++column) {
-    p = WriteDecimal(p, ValueAt(buffer, k));
-    if (column == kValuesPerLine) {
-      *p++ = '\r';
-      *p++ = '\n';
-      column = 0;
-    } else {
+  // Whole lines, each value but the last followed by a comma without a count of columns;
+  // then the values of a last line that the zeros end.
+  std::size_t k = 0;
+  for (; k + kValuesPerLine <= zeros_from; ++k) {
+    for (const std::size_t line_end = k + kValuesPerLine - 1; k < line_end; ++k) {
+      p = WriteDecimal(p, ValueAt(buffer, k));
       *p++ = ',';
     }
+    p = WriteDecimal(p, ValueAt(buffer, k));
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  for (; k < zeros_from; ++k) {
+    p = WriteDecimal(p, ValueAt(buffer, k));
+    *p++ = ',';
   }
   // Value k of a zero line starts at its character 2k.
   const std::size_t zeros_at =
