@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/simd.h"
 #include "definer/decimal_text.h"
 #include "definer/single_format.h"
 
@@ -29,17 +30,31 @@ constexpr auto kZeroLines = [] {
   return lines;
 }();
 
-// Where the run of zero values that ends the buffer begins.
+// Where the run of zero values that ends the buffer begins. A small cell's block fills less
+// than a quarter of the buffer, so the scan passes over some 500 zero bytes each record.
 std::size_t ZerosFrom(std::span<const std::uint8_t, kImageBufferBytes> buffer) {
   std::size_t end = buffer.size();
-  // Thirty-two bytes at a time while they are all zero, then eight, then byte by byte.
-  for (std::uint64_t words[4]; end >= 32; end -= 32) {
-    std::memcpy(words, buffer.data() + end - 32, sizeof words);
-    if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+  const auto word = [&buffer](std::size_t at) {
+    std::uint64_t bits;
+    std::memcpy(&bits, buffer.data() + at, sizeof bits);
+    return bits;
+  };
+#if QV_SSE2
+  // Sixty-four bytes at a time while they are all zero.
+  for (; end >= 64; end -= 64) {
+    const auto* const at = reinterpret_cast<const __m128i*>(buffer.data() + end - 64);
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                     _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) break;
   }
-  for (std::uint64_t word; end >= 8; end -= 8) {
-    std::memcpy(&word, buffer.data() + end - 8, sizeof word);
-    if (word != 0) break;
+#endif
+  // Thirty-two bytes at a time while they are all zero, then eight, then byte by byte.
+  for (; end >= 32; end -= 32) {
+    if ((word(end - 32) | word(end - 24) | word(end - 16) | word(end - 8)) != 0) break;
+  }
+  for (; end >= 8; end -= 8) {
+    if (word(end - 8) != 0) break;
   }
   while (end > 0 && buffer[end - 1] == 0) --end;
   return (end + 3) / 4;
