@@ -95,12 +95,10 @@ const char* PlainQuotedEndInThirtyTwo(const char* at) {
 }
 #endif
 
-// Copies `n` bytes from `from` to `to`, without a call for a row's few: at most 32 bytes
-// in two fixed-size moves, which overlap when `n` is not a power of two.
-void CopyRow(char* to, const char* from, std::size_t n) {
-  if (n > 32) {
-    std::memcpy(to, from, n);
-  } else if (n >= 16) {
+// Copies `n` bytes, at most 32, from `from` to `to` without a call: in two fixed-size moves,
+// which overlap when `n` is not a power of two.
+inline void CopyShortRow(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
     std::memcpy(to, from, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
@@ -111,6 +109,15 @@ void CopyRow(char* to, const char* from, std::size_t n) {
     std::memcpy(to + n - 4, from + n - 4, 4);
   } else {
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+// Copies `n` bytes from `from` to `to`, a row's few without a call.
+void CopyRow(char* to, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else {
+    CopyShortRow(to, from, n);
   }
 }
 
@@ -255,6 +262,32 @@ std::int32_t ChrDefReader::ReadLong() {
 }
 
 bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
+#if QV_SSE2
+  // The most usual case of all, in a function of its own so that it costs little more than
+  // its work: a quoted value within the next 32 bytes as long as the same row of the record
+  // before (whose bytes are then replaced in place), ended by CR LF.
+  if (end_ - pos_ >= 33 && buffer_[pos_] == '"') {
+    const char* const begin = buffer_.data() + pos_ + 1;
+    const char* const stop = PlainQuotedEndInThirtyTwo(begin);
+    if (stop != nullptr && buffer_.data() + end_ - stop >= 3 && stop[1] == '\r' &&
+        stop[2] == '\n') {
+      const auto length = static_cast<std::size_t>(stop - begin);
+      const std::size_t kept = std::min(length, keep);
+      if (head.size() == kept) {
+        CopyShortRow(head.data(), begin, kept);
+        ++items_begun_;
+        ++lf_count_;
+        saw_cr_ = true;
+        pos_ += length + 4;
+        return length != 0;
+      }
+    }
+  }
+#endif
+  return ReadAnyString(keep, head);
+}
+
+bool ChrDefReader::ReadAnyString(std::size_t keep, std::string& head) {
   // The usual case, a quote right here, without a look at every rule.
   if (pos_ < end_ && buffer_[pos_] == '"') {
     ++items_begun_;

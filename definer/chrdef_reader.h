@@ -92,6 +92,8 @@ class ChrDefReader {
   void ReachEnd();
   void SkipBlanks();
   void EndItemAfterValue();
+  // ReadString but for its fast path.
+  bool ReadAnyString(std::size_t keep, std::string& head);
   bool ReadQuoted(std::size_t keep, std::string& head);
   bool ReadUnquoted(std::size_t keep, std::string& head);
   // Reads a number item: true with `small` set for a plain integer of at most nine
