@@ -74,11 +74,9 @@ const char* FindStop(const char* at, const char* const end, std::int64_t& line_f
 }
 
 #if QV_SSE2
-// Where a quoted value that ends within the 32 bytes from `at` (which must all be there)
-// and holds no line feed, NUL or Ctrl-Z ends: its closing quote, or nullptr for any other
-// value. A row of the small cell is such a value mostly: one look without a loop, and no
-// line feeds to count, costs a fraction of FindStop's.
-const char* PlainQuotedEndInThirtyTwo(const char* at) {
+// Which of the 32 bytes from `at` (which must all be there) stop a quoted value or are line
+// feeds, one bit a byte, the first byte lowest.
+std::uint32_t QuotedStopsInThirtyTwo(const char* at) {
   const auto hits_of = [](__m128i bytes) {
     __m128i hits = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
     for (int i = 0; i < kQuotedStops.count; ++i) {
@@ -86,9 +84,16 @@ const char* PlainQuotedEndInThirtyTwo(const char* at) {
     }
     return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
   };
-  const std::uint32_t hits = hits_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))) |
-                             hits_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)))
-                                 << 16;
+  return hits_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))) |
+         hits_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16))) << 16;
+}
+
+// Where a quoted value that ends within the 32 bytes from `at` (which must all be there)
+// and holds no line feed, NUL or Ctrl-Z ends: its closing quote, or nullptr for any other
+// value. A row of the small cell is such a value mostly: one look without a loop, and no
+// line feeds to count, costs a fraction of FindStop's.
+const char* PlainQuotedEndInThirtyTwo(const char* at) {
+  const std::uint32_t hits = QuotedStopsInThirtyTwo(at);
   if (hits == 0) return nullptr;
   const char* const first = at + std::countr_zero(hits);
   return *first == '"' ? first : nullptr;
@@ -263,6 +268,22 @@ std::int32_t ChrDefReader::ReadLong() {
 
 bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
 #if QV_SSE2
+  // Most often of all the value is as long as the same row of the record before. That length
+  // is taken as known and its quote and CR LF looked at directly, the scan of the bytes
+  // before only confirming it: where the next item begins then waits for no scan, and the
+  // items of a record are read in an overlapping stream rather than one after another.
+  if (const std::size_t length = head.size(); end_ - pos_ >= 36 && length <= 32 && length <= keep) {
+    const char* const at = buffer_.data() + pos_;
+    if (at[0] == '"' && at[length + 1] == '"' && at[length + 2] == '\r' && at[length + 3] == '\n' &&
+        (QuotedStopsInThirtyTwo(at + 1) & ((std::uint64_t{1} << length) - 1)) == 0) {
+      CopyShortRow(head.data(), at + 1, length);
+      ++items_begun_;
+      ++lf_count_;
+      saw_cr_ = true;
+      pos_ += length + 4;
+      return length != 0;
+    }
+  }
   // The most usual case of all, in a function of its own so that it costs little more than
   // its work: a quoted value within the next 32 bytes as long as the same row of the record
   // before (whose bytes are then replaced in place), ended by CR LF.
