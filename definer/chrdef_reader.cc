@@ -247,6 +247,30 @@ bool ChrDefReader::ReadNumberItem(std::int32_t& small, NumberItem& n) {
 }
 
 float ChrDefReader::ReadSingle() {
+  // A record's character number is mostly one or two digits and CR LF: read as such
+  // without the general item's scans and calls.
+  if (end_ - pos_ >= 4) {
+    const char* const at = buffer_.data() + pos_;
+    const auto first = static_cast<unsigned>(static_cast<unsigned char>(at[0])) - '0';
+    const auto second = static_cast<unsigned>(static_cast<unsigned char>(at[1])) - '0';
+    std::size_t length = 0;
+    unsigned value = 0;
+    if (first < 10 && at[1] == '\r' && at[2] == '\n') {
+      length = 1;
+      value = first;
+    } else if (first < 10 && second < 10 && at[2] == '\r' && at[3] == '\n') {
+      length = 2;
+      value = first * 10 + second;
+    }
+    if (length != 0) {
+      ++items_begun_;
+      item_line_ = line();
+      ++lf_count_;
+      saw_cr_ = true;
+      pos_ += length + 2;
+      return static_cast<float>(value);
+    }
+  }
   std::int32_t small;
   NumberItem n;
   // The conversion of an integer this small to float is correctly rounded, as the
