@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/platform/simd.h"
 #include "definer/decimal_text.h"
@@ -72,6 +73,18 @@ std::int32_t ValueAt(std::span<const std::uint8_t, kImageBufferBytes> buffer, st
   return static_cast<std::int32_t>(bits);
 }
 
+// One whole value line from value k on, in straight-line code: no count of values or test
+// of the line's end between them.
+template <std::size_t... Column>
+char* WriteValueLine(char* p, std::span<const std::uint8_t, kImageBufferBytes> buffer,
+                     std::size_t k, std::index_sequence<Column...>) {
+  ((p = WriteDecimal(p, ValueAt(buffer, k + Column)), *p++ = ','), ...);
+  p = WriteDecimal(p, ValueAt(buffer, k + kValuesPerLine - 1));
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
 // The character number's line text. A whole number of at most seven digits (what engines
 // write) is its decimal text in FormatSingle's form too, without the general rounding.
 char* WriteCharacterNumber(char* out, float number) {
@@ -93,17 +106,10 @@ void write_shape_record(OutputFile& out, float character_number,
   *p++ = '\r';
   *p++ = '\n';
   const std::size_t zeros_from = ZerosFrom(buffer);
-  // Whole lines, each value but the last followed by a comma without a count of columns;
-  // then the values of a last line that the zeros end.
+  // Whole lines, each straight through; then the values of a last line that the zeros end.
   std::size_t k = 0;
-  for (; k + kValuesPerLine <= zeros_from; ++k) {
-    for (const std::size_t line_end = k + kValuesPerLine - 1; k < line_end; ++k) {
-      p = WriteDecimal(p, ValueAt(buffer, k));
-      *p++ = ',';
-    }
-    p = WriteDecimal(p, ValueAt(buffer, k));
-    *p++ = '\r';
-    *p++ = '\n';
+  for (; k + kValuesPerLine <= zeros_from; k += kValuesPerLine) {
+    p = WriteValueLine(p, buffer, k, std::make_index_sequence<kValuesPerLine - 1>{});
   }
   for (; k < zeros_from; ++k) {
     p = WriteDecimal(p, ValueAt(buffer, k));
