@@ -22,16 +22,19 @@ namespace decimal_text_detail {
 // The eight decimal digits of `value` (below 100,000,000, with leading zeros), as ASCII
 // in a word whose lowest byte is the first digit. The number is halved twice into digit
 // groups that sit side by side in the word, each division by a multiplication that is
-// exact for the group's range.
+// exact for the group's range. Each step puts the quotient q of a group by 10^n in the low part and
+// the remainder r above it, shifted by s: q + (r << s) = (x << s) - q * ((10^n << s) - 1), one
+// multiplication and one subtraction where the remainder's own would take more.
 inline std::uint64_t EightDigits(std::uint32_t value) {
   // Four and four digits, the first four in the low half.
-  std::uint64_t x = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t high = value / 10000;
+  std::uint64_t x = (std::uint64_t{value} << 32) - high * ((std::uint64_t{10000} << 32) - 1);
   // Two and two within each half: x / 100 is (x * 10486) >> 20 for x below 10,000.
   const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
-  x = hundreds | (x - hundreds * 100) << 16;
+  x = (x << 16) - hundreds * ((100u << 16) - 1);
   // One and one within each quarter: x / 10 is (x * 103) >> 10 for x below 100.
   const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Fu;
-  return tens | (x - tens * 10) << 8;
+  return (x << 8) - tens * ((10u << 8) - 1);
 }
 
 // Stores the eight characters of `text`, its lowest byte first.
