@@ -64,7 +64,10 @@ run_pass() {
   [ -n "$user" ] && export HOME=$prefix
   "${as_tester[@]}" wineserver -p
   "${as_tester[@]}" wineboot --init >/dev/null 2>&1
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure
+  # Under load Wine now and then fails to start a process at all (for user 65534: a test
+  # that ends at once with no output, or CreateProcessW's error 1359 inside a test), so a
+  # failed test gets one more run; a test that fails fails both.
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --repeat until-pass:2
 
   # On a terminal Wine gives a program a console; the console's key wait is tested on one.
   local console_xml=$prefix/console_test.xml
