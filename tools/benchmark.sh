@@ -292,7 +292,7 @@ for picture in "cells.png -999" "large.png -9999999"; do
 done
 cd "$root"
 
-# qvverify --audit on the demonstration kit (33 files, about 1.7 MB), its digests stamped as a
+# qvverify --audit on the demonstration kit (33 files, about 3.4 MB), its digests stamped as a
 # distribution's are, against sha256sum over the same files; and the audit's peak memory.
 echo
 echo "qvverify --audit against sha256sum over the same files (goal: at most 3x; memory flat)"
