@@ -1,7 +1,7 @@
 #include "common/marker_file.h"
 
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "common/runtime/run_time_error.h"
@@ -24,18 +24,20 @@ MarkerWriteOutcome WriteMarker(FileSystem& files, CommandInterpreter& commands, 
   };
   trap([&] { commands.Run("attrib -r " + std::string(kMarkerName)); });
   std::unique_ptr<RandomFile> marker;
-  // A marker with another name (a hard link, perhaps to a file outside the kit) is not
-  // written: nothing outside the kit's directory may change through it.
   step([&] {
     // Asked first rather than told by a failed open: only an absent marker is created.
-    const std::optional<FileInfo> info = files.Stat(kMarkerName);
-    if (info && info->links > 1) {
+    const bool present = files.Stat(kMarkerName).has_value();
+    marker = files.OpenRandom(kMarkerName, /*create=*/!present);
+    outcome.created = !present;
+    // A marker with another name (a hard link, perhaps to a file outside the kit) is not
+    // written: nothing outside the kit's directory may change through it. The open file is
+    // asked, so that a link put under the name after a look by name cannot slip through.
+    if (const std::int64_t links = marker->Links(); links > 1) {
+      marker.reset();
       throw RunTimeError(ErrorCode::kPermissionDenied,
-                         std::string(kMarkerName) + " has " + std::to_string(info->links) +
+                         std::string(kMarkerName) + " has " + std::to_string(links) +
                              " names (a hard link), so it is not written");
     }
-    marker = files.OpenRandom(kMarkerName, /*create=*/!info);
-    outcome.created = !info;
   });
   bool stored = false;
   step([&] {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/memory_attrib_command.h"
 #include "tests/support/memory_file_system.h"
@@ -60,23 +62,38 @@ TEST(MarkerWriteTest, OutcomeAndWhatIsLeft) {
   }
 }
 
+// A directory in which the marker gains a second name once it has been looked at by name,
+// as when someone links it to a file outside the kit between the look and the open.
+class LinkedOnOpen : public MemoryFileSystem {
+ public:
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view name, bool create) override {
+    if (Has(std::string(name))) Mutable(std::string(name)).links = 2;
+    return MemoryFileSystem::OpenRandom(name, create);
+  }
+};
+
 // A marker that is a hard link may be a file outside the kit: it is neither made writable
-// nor written, and the outcome says why.
+// nor written, and the outcome says why, also when the link came after the look by name.
 TEST(MarkerWriteTest, MarkerWithOtherNamesIsNotWritten) {
-  MemoryFileSystem files;
-  MemoryAttribCommand commands(files);
-  const std::string shipped = std::string(1344, 'x') + "?" + std::string(4799, 'y');
-  files.Put("qvcon.qv_", shipped, /*read_only=*/true);
-  files.Mutable("qvcon.qv_").links = 2;
-  ResumeNextTrap trap([](const RunTimeError&) {});
-  const MarkerWriteOutcome outcome = WriteMarker(files, commands, kVerified, trap);
-  EXPECT_FALSE(outcome.written);
-  EXPECT_FALSE(outcome.created);
-  ASSERT_TRUE(outcome.failure);
-  EXPECT_STREQ(outcome.failure->what(),
-               "70 Permission denied: qvcon.qv_ has 2 names (a hard link), so it is not written");
-  EXPECT_EQ(files.Get("qvcon.qv_").bytes, shipped);
-  EXPECT_TRUE(files.Get("qvcon.qv_").read_only);
+  for (const bool linked_late : {false, true}) {
+    SCOPED_TRACE(linked_late ? "linked between the look and the open" : "linked before");
+    LinkedOnOpen late;
+    MemoryFileSystem early;
+    MemoryFileSystem& files = linked_late ? late : early;
+    MemoryAttribCommand commands(files);
+    const std::string shipped = std::string(1344, 'x') + "?" + std::string(4799, 'y');
+    files.Put("qvcon.qv_", shipped, /*read_only=*/!linked_late);
+    if (!linked_late) files.Mutable("qvcon.qv_").links = 2;
+    ResumeNextTrap trap([](const RunTimeError&) {});
+    const MarkerWriteOutcome outcome = WriteMarker(files, commands, kVerified, trap);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(outcome.created);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_STREQ(outcome.failure->what(),
+                 "70 Permission denied: qvcon.qv_ has 2 names (a hard link), so it is not written");
+    EXPECT_EQ(files.Get("qvcon.qv_").bytes, shipped);
+    EXPECT_EQ(files.Get("qvcon.qv_").read_only, !linked_late);
+  }
 }
 
 // A marker that refuses writing keeps its byte: the byte-position open falls back to reading

@@ -66,6 +66,11 @@ class RandomFile {
   // 75 "Path/File access error" when the file was opened for reading only.
   virtual void WriteAt(std::int64_t offset, std::string_view bytes) = 0;
 
+  // How many names the open file has now: more than 1 for a hard link. Asked of the open
+  // file, it cannot be told of another entry put under the name since it was opened.
+  // Throws RunTimeError when the system cannot tell.
+  virtual std::int64_t Links() = 0;
+
   // Closes the file; further calls do nothing. Throws RunTimeError when written bytes
   // could not be stored.
   virtual void Close() = 0;

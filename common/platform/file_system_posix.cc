@@ -200,6 +200,13 @@ class PosixRandomFile : public RandomFile {
     }
   }
 
+  std::int64_t Links() override {
+    if (fd_ < 0) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    struct stat st;
+    if (fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, name_);
+    return static_cast<std::int64_t>(st.st_nlink);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;

@@ -109,6 +109,11 @@ TEST_F(PosixFilesTest, RandomAccessCreatesExtendsAndWritesOneByte) {
   {
     auto f = files_->OpenRandom("m", true);
     f->WriteAt(kStatusOffset, "V");
+    // The open file tells its names as they are now, whatever the look by name said.
+    EXPECT_EQ(f->Links(), 1);
+    ASSERT_EQ(link("m", "m2"), 0);
+    EXPECT_EQ(f->Links(), 2);
+    ASSERT_EQ(unlink("m2"), 0);
     f->Close();
   }
   const std::string created = Read("m");

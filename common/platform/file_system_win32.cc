@@ -239,6 +239,15 @@ class Win32RandomFile : public RandomFile {
     WriteAll(handle_.get(), bytes, name_, &offset);
   }
 
+  std::int64_t Links() override {
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_.get(), &info)) {
+      throw WindowsError(GetLastError(), name_);
+    }
+    return static_cast<std::int64_t>(info.nNumberOfLinks);
+  }
+
   void Close() override {
     if (handle_.valid() && !handle_.Reset()) throw WindowsError(GetLastError(), name_);
   }

@@ -146,6 +146,10 @@ TEST_F(Win32FilesTest, FileThatRefusesWritingIsOpenedForReadingOnly) {
 TEST_F(Win32FilesTest, ByteAccessExtendsAndCreates) {
   auto file = files_->OpenRandom("new.bin", true);
   file->WriteAt(5, "ab");
+  // The open file tells its names as they are now.
+  EXPECT_EQ(file->Links(), 1);
+  ASSERT_TRUE(CreateHardLinkW(L"other.bin", L"new.bin", nullptr)) << GetLastError();
+  EXPECT_EQ(file->Links(), 2);
   file->Close();
   EXPECT_EQ(ReadFile(dir_ / "new.bin"), std::string("\0\0\0\0\0ab", 7));
   EXPECT_EQ(ErrorOf([&] { files_->OpenRandom("absent.bin", false); }), 53);
