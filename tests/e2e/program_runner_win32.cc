@@ -89,11 +89,19 @@ Started Start(const std::string& binary, const std::string& dir, const RunOption
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(WideFromUtf8(binary).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_UNICODE_ENVIRONMENT, environment.data(), WideFromUtf8(dir).c_str(),
-                      &startup, &info)) {
-    throw std::runtime_error("CreateProcessW " + binary + ": error " +
-                             std::to_string(GetLastError()));
+  // Under load Wine now and then fails a start with its internal error (1359) before the
+  // program exists; a start that fails so is tried again a few times, anything else not.
+  for (int attempt = 1;; ++attempt) {
+    if (CreateProcessW(WideFromUtf8(binary).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), WideFromUtf8(dir).c_str(),
+                       &startup, &info)) {
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 5) {
+      throw std::runtime_error("CreateProcessW " + binary + ": error " + std::to_string(error));
+    }
+    Sleep(50);
   }
   CloseHandle(info.hThread);
   return {ScopedHandle(info.hProcess), info.dwProcessId};
