@@ -42,7 +42,9 @@ run() {  # UID SETTINGS...: runs the script as that user, with those settings
   shift
   rm -f "$log" "$dir/zip-installed"
   touch "$log"
-  env "$@" STAND_IN_UID="$uid" PATH="$dir/bin:$PATH" bash "$script" demo </dev/null 2>>"$log"
+  # The caller's own QV_SKIP_INSTALL (the README's way to run the suite) is not the case's.
+  env -u QV_SKIP_INSTALL "$@" STAND_IN_UID="$uid" PATH="$dir/bin:$PATH" bash "$script" demo \
+    </dev/null 2>>"$log"
 }
 # The number of the first line of the log that holds TEXT, or 0.
 line_of() { grep -nF -- "$1" "$log" | head -1 | cut -d: -f1 || true; }

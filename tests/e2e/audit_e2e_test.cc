@@ -277,7 +277,12 @@ std::string Snapshot(const std::string& dir) {
     s << name << " " << st.st_mode << " " << st.st_size << " " << st.st_ino << " "
       << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << " " << st.st_ctim.tv_sec << "."
       << st.st_ctim.tv_nsec << " ";
-    if (S_ISREG(st.st_mode)) s << std::hash<std::string>{}(ReadFile(dir + "/" + name));
+    // A file that the user running the suite may not read (the unreadable case, when the
+    // suite does not run as root) is held to its size and times alone.
+    const std::string path = dir + "/" + name;
+    if (S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0) {
+      s << std::hash<std::string>{}(ReadFile(path));
+    }
     s << "\n";
   }
   return s.str();
