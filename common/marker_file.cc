@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/runtime/run_time_error.h"
 
@@ -27,17 +28,18 @@ MarkerWriteOutcome WriteMarker(FileSystem& files, CommandInterpreter& commands, 
   step([&] {
     // Asked first rather than told by a failed open: only an absent marker is created.
     const bool present = files.Stat(kMarkerName).has_value();
-    marker = files.OpenRandom(kMarkerName, /*create=*/!present);
+    std::unique_ptr<RandomFile> opened = files.OpenRandom(kMarkerName, /*create=*/!present);
     outcome.created = !present;
     // A marker with another name (a hard link, perhaps to a file outside the kit) is not
     // written: nothing outside the kit's directory may change through it. The open file is
-    // asked, so that a link put under the name after a look by name cannot slip through.
-    if (const std::int64_t links = marker->Links(); links > 1) {
-      marker.reset();
+    // asked, so that a link put under the name after a look by name cannot slip through;
+    // one whose names cannot be told is not written either.
+    if (const std::int64_t links = opened->Links(); links > 1) {
       throw RunTimeError(ErrorCode::kPermissionDenied,
                          std::string(kMarkerName) + " has " + std::to_string(links) +
                              " names (a hard link), so it is not written");
     }
+    marker = std::move(opened);
   });
   bool stored = false;
   step([&] {

@@ -73,26 +73,46 @@ class LinkedOnOpen : public MemoryFileSystem {
 };
 
 // A marker that is a hard link may be a file outside the kit: it is neither made writable
-// nor written, and the outcome says why, also when the link came after the look by name.
+// nor written, and the outcome says why, also when the link came after the look by name;
+// nor is one whose names cannot be told.
 TEST(MarkerWriteTest, MarkerWithOtherNamesIsNotWritten) {
-  for (const bool linked_late : {false, true}) {
-    SCOPED_TRACE(linked_late ? "linked between the look and the open" : "linked before");
+  const std::string shipped = std::string(1344, 'x') + "?" + std::string(4799, 'y');
+  const std::string linked =
+      "70 Permission denied: qvcon.qv_ has 2 names (a hard link), so it is not written";
+  struct Case {
+    const char* what;
+    bool linked_before, linked_at_open, names_unknown;
+    ErrorCode failure;
+    const char* text;  // "" when only the number is checked
+  };
+  const Case cases[] = {
+      {"linked before", true, false, false, ErrorCode::kPermissionDenied, linked.c_str()},
+      {"linked between the look and the open", false, true, false, ErrorCode::kPermissionDenied,
+       linked.c_str()},
+      {"names cannot be told", false, false, true, ErrorCode::kDeviceIoError, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     LinkedOnOpen late;
-    MemoryFileSystem early;
-    MemoryFileSystem& files = linked_late ? late : early;
+    MemoryFileSystem plain;
+    MemoryFileSystem& files = c.linked_at_open ? late : plain;
     MemoryAttribCommand commands(files);
-    const std::string shipped = std::string(1344, 'x') + "?" + std::string(4799, 'y');
-    files.Put("qvcon.qv_", shipped, /*read_only=*/!linked_late);
-    if (!linked_late) files.Mutable("qvcon.qv_").links = 2;
+    // Read-only only where the attribute command leaves it so: a file with one name is made
+    // writable, and must still not be written.
+    files.Put("qvcon.qv_", shipped, /*read_only=*/c.linked_before);
+    if (c.linked_before) files.Mutable("qvcon.qv_").links = 2;
+    if (c.names_unknown) files.Fail(FileOp::kLinks, "qvcon.qv_", ErrorCode::kDeviceIoError);
     ResumeNextTrap trap([](const RunTimeError&) {});
     const MarkerWriteOutcome outcome = WriteMarker(files, commands, kVerified, trap);
     EXPECT_FALSE(outcome.written);
     EXPECT_FALSE(outcome.created);
     ASSERT_TRUE(outcome.failure);
-    EXPECT_STREQ(outcome.failure->what(),
-                 "70 Permission denied: qvcon.qv_ has 2 names (a hard link), so it is not written");
+    EXPECT_EQ(outcome.failure->code(), c.failure);
+    if (*c.text) {
+      EXPECT_STREQ(outcome.failure->what(), c.text);
+    }
     EXPECT_EQ(files.Get("qvcon.qv_").bytes, shipped);
-    EXPECT_EQ(files.Get("qvcon.qv_").read_only, !linked_late);
+    EXPECT_EQ(files.Get("qvcon.qv_").read_only, c.linked_before);
   }
 }
 

@@ -45,8 +45,9 @@ using testing::MemoryFileSystem;
 
 constexpr std::size_t kControlBytes = 4;
 
-const FileOp kFaults[] = {FileOp::kOpenInput, FileOp::kLength, FileOp::kStat, FileOp::kOpenRandom,
-                          FileOp::kWriteAt,   FileOp::kReadAt, FileOp::kClose};
+const FileOp kFaults[] = {FileOp::kOpenInput,  FileOp::kLength, FileOp::kStat,
+                          FileOp::kOpenRandom, FileOp::kLinks,  FileOp::kWriteAt,
+                          FileOp::kReadAt,     FileOp::kClose};
 
 std::vector<ManifestEntry> ShippedEntries() {
   DistributionManifest manifest;

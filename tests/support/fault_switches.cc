@@ -31,6 +31,8 @@ const char* OpName(FileOp op) {
       return "rename";
     case FileOp::kStat:
       return "stat";
+    case FileOp::kLinks:
+      return "links";
   }
   return "?";
 }

@@ -23,6 +23,7 @@ enum class FileOp {
   kDelete,
   kRename,
   kStat,
+  kLinks,
 };
 
 // Switches, one per operation and name, that make a file service fail, and the log of every

@@ -85,7 +85,7 @@ class FaultingRandom : public FaultingFile<RandomFile> {
   void WriteAt(std::int64_t offset, std::string_view bytes) override {
     Checked(FileOp::kWriteAt).WriteAt(offset, bytes);
   }
-  std::int64_t Links() override { return inner().Links(); }
+  std::int64_t Links() override { return Checked(FileOp::kLinks).Links(); }
   void Close() override { CloseChecked(); }
 };
 

@@ -90,7 +90,10 @@ class MemoryRandom : public RandomFile {
     }
     std::memcpy(stored.data() + at, bytes.data(), bytes.size());
   }
-  std::int64_t Links() override { return fs_.Has(name_) ? fs_.Get(name_).links : 0; }
+  std::int64_t Links() override {
+    fs_.Check(FileOp::kLinks, name_);
+    return fs_.Has(name_) ? fs_.Get(name_).links : 0;
+  }
   void Close() override { fs_.Check(FileOp::kClose, name_); }
 
  private:
