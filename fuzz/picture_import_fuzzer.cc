@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "tools/qvsprites/picture_import.h"
-#include "tools/qvsprites/picture_reader.h"
-#include "tools/qvsprites/shape_palette.h"
+#include "sprites/picture_import.h"
+#include "sprites/picture_reader.h"
+#include "sprites/shape_palette.h"
 
 using namespace qv;
 using namespace qv::sprites;

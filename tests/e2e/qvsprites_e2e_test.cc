@@ -17,7 +17,7 @@
 #include "common/screen/rgb.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
-#include "tools/qvsprites/contact_sheet.h"
+#include "sprites/contact_sheet.h"
 
 namespace qv::e2e {
 namespace {

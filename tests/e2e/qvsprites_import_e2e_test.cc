@@ -14,7 +14,7 @@
 
 #include "definer/cell_geometry.h"
 #include "tests/e2e/program_runner.h"
-#include "tools/qvsprites/shape_palette.h"
+#include "sprites/shape_palette.h"
 
 namespace qv::e2e {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/platform/replacement_file.h"
-#include "tools/qvsprites/png_row_writer.h"
+#include "sprites/png_row_writer.h"
 
 #define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_WRITE_STATIC

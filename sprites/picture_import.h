@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "definer/cell_geometry.h"
-#include "tools/qvsprites/picture_reader.h"
-#include "tools/qvsprites/shape_palette.h"
+#include "sprites/picture_reader.h"
+#include "sprites/shape_palette.h"
 
 namespace qv::sprites {
 

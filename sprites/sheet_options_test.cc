@@ -1,4 +1,4 @@
-#include "tools/qvsprites/sheet_options.h"
+#include "sprites/sheet_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/sheet_run.h"
+#include "sprites/sheet_run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/qvsprites/contact_sheet.h"
-#include "tools/qvsprites/png_row_writer.h"
-#include "tools/qvsprites/shape_palette.h"
-#include "tools/qvsprites/sprite_file_reader.h"
+#include "sprites/contact_sheet.h"
+#include "sprites/png_row_writer.h"
+#include "sprites/shape_palette.h"
+#include "sprites/sprite_file_reader.h"
 
 namespace qv::sprites {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/sprite_file_reader.h"
+#include "sprites/sprite_file_reader.h"
 
 #include <gtest/gtest.h>
 

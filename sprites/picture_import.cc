@@ -1,4 +1,4 @@
-#include "tools/qvsprites/picture_import.h"
+#include "sprites/picture_import.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/picture_reader.h"
+#include "sprites/picture_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/contact_sheet.h"
+#include "sprites/contact_sheet.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/qvsprites/sheet_options.h"
+#include "sprites/sheet_options.h"
 
 namespace qv::sprites {
 

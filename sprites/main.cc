@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/program/program_platform.h"
-#include "tools/qvsprites/import_run.h"
-#include "tools/qvsprites/sheet_options.h"
-#include "tools/qvsprites/sheet_run.h"
-#include "tools/qvsprites/terminal_facts.h"
+#include "sprites/import_run.h"
+#include "sprites/sheet_options.h"
+#include "sprites/sheet_run.h"
+#include "sprites/terminal_facts.h"
 
 int main(int argc, char** argv) {
   using namespace qv::sprites;

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/import_run.h"
+#include "sprites/import_run.h"
 
 #include <filesystem>
 #include <memory>
@@ -7,11 +7,11 @@
 #include <string>
 #include <system_error>
 
-#include "tools/qvsprites/picture_import.h"
-#include "tools/qvsprites/picture_reader.h"
-#include "tools/qvsprites/replacing_file.h"
-#include "tools/qvsprites/shape_listing.h"
-#include "tools/qvsprites/sprite_file_reader.h"
+#include "sprites/picture_import.h"
+#include "sprites/picture_reader.h"
+#include "sprites/replacing_file.h"
+#include "sprites/shape_listing.h"
+#include "sprites/sprite_file_reader.h"
 
 namespace qv::sprites {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/terminal_facts.h"
+#include "sprites/terminal_facts.h"
 
 #include <charconv>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/replacing_file.h"
+#include "sprites/replacing_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "common/platform/terminal_device.h"
 #include "common/screen/terminal_frame.h"
-#include "tools/qvsprites/sheet_options.h"
+#include "sprites/sheet_options.h"
 
 namespace qv::sprites {
 

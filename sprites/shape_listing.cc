@@ -1,4 +1,4 @@
-#include "tools/qvsprites/shape_listing.h"
+#include "sprites/shape_listing.h"
 
 namespace qv::sprites {
 

@@ -1,4 +1,4 @@
-#include "tools/qvsprites/shape_palette.h"
+#include "sprites/shape_palette.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tools/qvsprites/picture_reader.h"
+#include "sprites/picture_reader.h"
 
 namespace qv::sprites {
 namespace {

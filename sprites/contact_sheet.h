@@ -10,8 +10,8 @@
 
 #include "common/screen/rgb.h"
 #include "common/screen/terminal_frame.h"
-#include "tools/qvsprites/shape_palette.h"
-#include "tools/qvsprites/sprite_file_reader.h"
+#include "sprites/shape_palette.h"
+#include "sprites/sprite_file_reader.h"
 
 namespace qv::sprites {
 

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "common/platform/replacement_file.h"
-#include "tools/qvsprites/png_row_writer.h"
+#include "sprites/png_row_writer.h"
 
 namespace qv::sprites {
 namespace {

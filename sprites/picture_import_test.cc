@@ -2,7 +2,7 @@
 // made by the tests' own encoder: the same expected rows and the same bytes of OUTPUT on
 // every platform, whichever PNG library the platform reads with.
 
-#include "tools/qvsprites/picture_import.h"
+#include "sprites/picture_import.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "tests/support/real_files.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/test_png.h"
-#include "tools/qvsprites/picture_reader.h"
-#include "tools/qvsprites/png_row_writer.h"
-#include "tools/qvsprites/shape_listing.h"
+#include "sprites/picture_reader.h"
+#include "sprites/png_row_writer.h"
+#include "sprites/shape_listing.h"
 
 namespace qv::sprites {
 namespace {
