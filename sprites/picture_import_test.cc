@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/real_files.h"
-#include "tests/support/temp_directory.h"
-#include "tests/support/test_png.h"
 #include "sprites/picture_reader.h"
 #include "sprites/png_row_writer.h"
 #include "sprites/shape_listing.h"
+#include "tests/support/real_files.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/test_png.h"
 
 namespace qv::sprites {
 namespace {

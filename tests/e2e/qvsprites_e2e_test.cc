@@ -15,9 +15,9 @@
 
 #include "common/screen/display.h"
 #include "common/screen/rgb.h"
+#include "sprites/contact_sheet.h"
 #include "tests/e2e/program_runner.h"
 #include "tests/support/pseudo_terminal.h"
-#include "sprites/contact_sheet.h"
 
 namespace qv::e2e {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "definer/cell_geometry.h"
-#include "tests/e2e/program_runner.h"
 #include "sprites/shape_palette.h"
+#include "tests/e2e/program_runner.h"
 
 namespace qv::e2e {
 namespace {
