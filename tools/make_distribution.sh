@@ -149,9 +149,9 @@ mkdir "$sprites_dir"
 tool_names=("$sprites" qvsprites.txt defshape.bas run_with_bwbasic.sh)
 cp "$work/programs/$sprites" "$sprites_dir/$sprites"
 {
-  "$sprites" --help
+  "$tools/qvsprites" --help
   echo
-  "$sprites" import --help
+  "$tools/qvsprites" import --help
 } >"$sprites_dir/qvsprites.txt"
 cp "$root/docs/examples/defshape.bas" "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
 chmod 0644 "$sprites_dir"/*
