@@ -46,7 +46,8 @@ class OutputFile {
 
   // Writes out what is buffered, makes it durable and closes the file. Throws as Write
   // does, and after a failed Write throws that failure without writing; the file is closed
-  // afterwards even then. Further calls do nothing.
+  // afterwards even then. A replacement (FileSystem::CreateReplacement) that fails to close
+  // was not put in place. Further calls do nothing.
   virtual void Close() = 0;
 };
 

@@ -114,11 +114,10 @@ class PosixOutputFile : public OutputFile {
       throw;
     }
     // The lock goes with the descriptor, after the rename: until then the file is this
-    // run's.
-    const int fd = fd_;
+    // run's. In place and durable, the file can lose nothing to what the close says.
+    close(fd_);
     fd_ = -1;
     remove_.reset();
-    if (close(fd) != 0 && errno != EINTR) throw ErrorFromErrno(errno, target_);
   }
 
  private:
