@@ -271,7 +271,9 @@ class PosixFileSystem : public FileSystem {
     PosixDirectory::RequirePlainName(name);
     std::string entry;
     if (dir_.OnEntry(name, entry, [&](const char* n) { return unlinkat(dir_.fd(), n, 0); }) != 0) {
-      throw ErrorFromErrno(errno == EISDIR ? EACCES : errno, entry);
+      // A directory is refused as DOS refused it, with the system's own cause.
+      if (errno == EISDIR) throw ErrorFromErrno(ErrorCode::kPermissionDenied, EISDIR, entry);
+      throw ErrorFromErrno(errno, entry);
     }
   }
 
