@@ -26,8 +26,9 @@ class InputFile {
   // The file's length in bytes. Throws RunTimeError when it cannot be obtained.
   virtual std::int64_t Length() = 0;
 
-  // Closes the file; further calls do nothing. Never throws.
-  virtual void Close() = 0;
+  // Closes the file; further calls do nothing. Never throws: a file only read has nothing
+  // to lose by its close.
+  virtual void Close() noexcept = 0;
 };
 
 // A file opened for writing from its start. Written text may be buffered: a failure can

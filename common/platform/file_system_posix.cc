@@ -70,7 +70,7 @@ class PosixInputFile : public InputFile {
     return length_;
   }
 
-  void Close() override {
+  void Close() noexcept override {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
   }

@@ -144,7 +144,7 @@ class Win32InputFile : public InputFile {
     return size.QuadPart;
   }
 
-  void Close() override { handle_.Reset(); }
+  void Close() noexcept override { handle_.Reset(); }
 
  private:
   ScopedHandle handle_;
