@@ -66,7 +66,7 @@ class RepeatedRecords : public InputFile {
     return n;
   }
   std::int64_t Length() override { return 0; }
-  void Close() override {}
+  void Close() noexcept override {}
 
  private:
   std::string text_;

@@ -368,7 +368,7 @@ class GeneratedInput : public InputFile {
     for (const Piece& r : pieces_) total += static_cast<std::int64_t>(r.pattern.size() * r.repeat);
     return total;
   }
-  void Close() override {}
+  void Close() noexcept override {}
 
   std::size_t largest_request() const { return largest_request_; }
   std::int64_t produced() const { return static_cast<std::int64_t>(produced_); }

@@ -148,11 +148,7 @@ class DefinerRun {
     p_.console.WaitForKey();
 
     std::string cleanup;
-    // Whatever a close says now changes nothing: the files are deleted next.
-    try {
-      if (character_file_) character_file_->Close();
-    } catch (const RunTimeError&) {
-    }
+    if (character_file_) character_file_->Close();
     character_file_.reset();
     // An unfinished sprite file is discarded with its temporary name, never put in place.
     sprite_file_.reset();

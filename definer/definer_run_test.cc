@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/marker_file.h"
+#include "common/platform/file_system.h"
 #include "common/platform/replacement_file.h"
 #include "common/program/program_platform.h"
 #include "definer/shape_rasteriser.h"
@@ -298,6 +300,10 @@ TEST_F(DefinerRunTest, EveryFailureEndsOnTheErrorScreenWithTheRealCause) {
     EXPECT_FALSE(files.Has("qvcon.qv_") && files.Get("qvcon.qv_").bytes != Marker('V'));
   }
 }
+
+// The error screen closes the character file with nothing to catch what its Close throws:
+// every input file keeps the promise that it never does.
+static_assert(noexcept(std::declval<InputFile&>().Close()));
 
 // The error screen deletes the sprite files once; what the system refuses stays, and the
 // cause line says so after the real cause.

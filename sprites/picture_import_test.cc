@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -236,6 +237,78 @@ TEST(PictureImportTest, RefusedPixelsAreListedUpToTheLimitAndCounted) {
   EXPECT_EQ(faults.pixels[0].rgba, (std::array<std::uint16_t, 4>{0xFFFF, 0x8080, 0, 0xFFFF}));
   // Cell 1 would be number 98, allowed; there is no cell at 99.
   EXPECT_EQ(faults.numbering_count, 0);
+}
+
+// A picture of small cells side by side, one band high: cell k holds a square of colour
+// k + 1 where `shapes[k]`, else nothing but transparent pixels.
+struct CellsPicture : PictureReader {
+  explicit CellsPicture(std::vector<bool> cells)
+      : shapes(std::move(cells)), f{static_cast<int>(shapes.size()) * 16, 12, 8, false} {}
+  const PictureFacts& facts() const override { return f; }
+  void ReadRow(std::span<std::uint16_t> rgba) override {
+    const std::vector<Rgb8> colours = Mode12();
+    for (std::size_t x = 0; x < rgba.size() / 4; ++x) {
+      const std::size_t cell = x / 16;
+      const Rgb8& c = colours[cell + 1];
+      const bool opaque = shapes[cell];
+      rgba[x * 4] = opaque ? c.red * 257 : 0;
+      rgba[x * 4 + 1] = opaque ? c.green * 257 : 0;
+      rgba[x * 4 + 2] = opaque ? c.blue * 257 : 0;
+      rgba[x * 4 + 3] = opaque ? 0xFFFF : 0;
+    }
+  }
+  void Finish() override {}
+  std::vector<bool> shapes;
+  PictureFacts f;
+};
+
+// The numbers handed on, each with the colour digit its rows are made of.
+std::vector<std::string> Handed(CellsPicture& picture, int first, ImportFaults& faults) {
+  std::vector<std::string> handed;
+  faults = ImportPicture(picture, kSmallCell, first, Mode12(),
+                         [&](int number, const std::vector<std::string>& rows) {
+                           handed.push_back(std::to_string(number) + ":" + rows.at(0).at(0));
+                           for (const std::string& row : rows) {
+                             EXPECT_EQ(row, std::string(16, rows.at(0).at(0)));
+                           }
+                         });
+  return handed;
+}
+
+// A transparent cell holds no shape, yet it keeps its place: the shape after it takes the
+// number of its own position, not the next one free.
+TEST(PictureImportTest, ATransparentCellBetweenTwoShapesKeepsItsNumber) {
+  CellsPicture picture({true, false, true});
+  ImportFaults faults;
+  EXPECT_EQ(Handed(picture, 10, faults), (std::vector<std::string>{"10:1", "12:3"}));
+  EXPECT_FALSE(faults.any());
+}
+
+// 98 is the last number a shape may take: 99 ends the sprite file.
+TEST(PictureImportTest, NinetyEightIsTheLastNumberAPictureMayReach) {
+  struct Case {
+    const char* what;
+    std::vector<bool> cells;
+    int first;
+    std::vector<std::string> handed;
+    int numbering_count;
+    std::optional<int> numbering_position;
+  };
+  for (const Case& c : {
+           Case{"ends at 98", {true, true}, 97, {"97:1", "98:2"}, 0, std::nullopt},
+           Case{"starts at 98", {true}, 98, {"98:1"}, 0, std::nullopt},
+           Case{"reaches 99", {true, true}, 98, {"98:1"}, 1, 1},
+           Case{"only a transparent cell at 99", {true, false}, 98, {"98:1"}, 0, std::nullopt},
+           Case{"past 99", {true, true, true}, 98, {"98:1"}, 2, 1},
+       }) {
+    SCOPED_TRACE(c.what);
+    CellsPicture picture(c.cells);
+    ImportFaults faults;
+    EXPECT_EQ(Handed(picture, c.first, faults), c.handed);
+    EXPECT_EQ(faults.numbering_count, c.numbering_count);
+    EXPECT_EQ(faults.numbering_position, c.numbering_position);
+    EXPECT_EQ(faults.pixel_count, 0);
+  }
 }
 
 }  // namespace

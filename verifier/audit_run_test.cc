@@ -158,6 +158,42 @@ TEST_F(AuditRunTest, TheJsonDocumentHasEveryFieldAndNullWhereNoValueExists) {
                 Sha256Of("a") + "\", \"sha256\": \"" + Sha256Of("a") + "\"}\n]}\n");
 }
 
+// A name is a JSON string whatever it holds: a quote or a backslash left bare would end the
+// string early or escape what follows.
+TEST(AuditJsonTest, QuotesBackslashesAndControlCharactersInANameAreEscaped) {
+  FileAudit audit;
+  audit.name = "say \"hi\"\\back\\\x01\x1f.bas";
+  audit.expected_length = 1;
+  EXPECT_EQ(AuditJson({audit}),
+            "{\"sound\": true, \"files\": [\n  {\"name\": \"say \\\"hi\\\"\\\\back\\\\\\u0001"
+            "\\u001f.bas\", \"status\": \"ok\", \"expected_length\": 1, \"length\": null, "
+            "\"expected_sha256\": null, \"sha256\": null}\n]}\n");
+}
+
+// Every digit of the stored digest counts, down to the last: a file that differs in any one
+// has different content.
+TEST_F(AuditRunTest, AStoredDigestThatDiffersInOneHexDigitIsDifferentContent) {
+  const std::string real = Sha256Of("a");
+  struct Case {
+    const char* what;
+    std::size_t digit;
+  };
+  for (const Case& c : {Case{"first", 0}, Case{"middle", 31}, Case{"last", 63}}) {
+    SCOPED_TRACE(c.what);
+    std::string stamped = real;
+    stamped[c.digit] = stamped[c.digit] == '0' ? '1' : '0';
+    MemoryFileSystem kit;
+    kit.Put("a.bas", "a");
+    CapturedFile kit_out;
+    const auto sha = NewSha256();
+    AuditPlatform platform{kit, *sha, kit_out.get(), err.get()};
+    DistributionManifest manifest(" a.bas ,            1\n end ,              0\n");
+    EXPECT_EQ(RunAudit(platform, manifest, AuditFormat::kText, DigestLine(stamped) + "\n"), 1);
+    EXPECT_EQ(kit_out.Text(),
+              "a.bas: different content: expected sha256 " + stamped + ", found " + real + "\n");
+  }
+}
+
 TEST(FileAuditTest, AFileThatChangesWhileItIsReadIsToldAsItIs) {
   struct Case {
     const char* what;

@@ -26,8 +26,9 @@ class InputFile {
   // The file's length in bytes. Throws RunTimeError when it cannot be obtained.
   virtual std::int64_t Length() = 0;
 
-  // Closes the file; further calls do nothing. Never throws.
-  virtual void Close() = 0;
+  // Closes the file; further calls do nothing. Never throws: a file only read has nothing
+  // to lose by its close.
+  virtual void Close() noexcept = 0;
 };
 
 // A file opened for writing from its start. Written text may be buffered: a failure can
@@ -46,7 +47,8 @@ class OutputFile {
 
   // Writes out what is buffered, makes it durable and closes the file. Throws as Write
   // does, and after a failed Write throws that failure without writing; the file is closed
-  // afterwards even then. Further calls do nothing.
+  // afterwards even then. A replacement (FileSystem::CreateReplacement) that fails to close
+  // was not put in place. Further calls do nothing.
   virtual void Close() = 0;
 };
 

@@ -70,7 +70,7 @@ class PosixInputFile : public InputFile {
     return length_;
   }
 
-  void Close() override {
+  void Close() noexcept override {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
   }
@@ -114,11 +114,10 @@ class PosixOutputFile : public OutputFile {
       throw;
     }
     // The lock goes with the descriptor, after the rename: until then the file is this
-    // run's.
-    const int fd = fd_;
+    // run's. In place and durable, the file can lose nothing to what the close says.
+    close(fd_);
     fd_ = -1;
     remove_.reset();
-    if (close(fd) != 0 && errno != EINTR) throw ErrorFromErrno(errno, target_);
   }
 
  private:
@@ -272,7 +271,9 @@ class PosixFileSystem : public FileSystem {
     PosixDirectory::RequirePlainName(name);
     std::string entry;
     if (dir_.OnEntry(name, entry, [&](const char* n) { return unlinkat(dir_.fd(), n, 0); }) != 0) {
-      throw ErrorFromErrno(errno == EISDIR ? EACCES : errno, entry);
+      // A directory is refused as DOS refused it, with the system's own cause.
+      if (errno == EISDIR) throw ErrorFromErrno(ErrorCode::kPermissionDenied, EISDIR, entry);
+      throw ErrorFromErrno(errno, entry);
     }
   }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,20 @@ TEST_F(PosixFilesTest, WhatIsNoRegularFileCannotBeOpenedAndNothingBlocks) {
     EXPECT_FALSE(info->regular);
   }
   EXPECT_FALSE(files_->Stat("absent"));
+}
+
+// A directory is not deleted as a file: 70, as DOS said, with the system's own cause.
+TEST_F(PosixFilesTest, DeletingADirectoryNamesTheSystemsCause) {
+  ASSERT_EQ(mkdir("qvsprdef.tmp", 0755), 0);
+  try {
+    files_->Delete("QVSPRDEF.TMP");
+    ADD_FAILURE() << "deleted";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::kPermissionDenied);
+#ifdef __linux__  // elsewhere the system may call it EPERM
+    EXPECT_EQ(e.context(), std::string("qvsprdef.tmp: ") + std::strerror(EISDIR));
+#endif
+  }
 }
 
 TEST_F(PosixFilesTest, RandomAccessCreatesExtendsAndWritesOneByte) {

@@ -144,7 +144,7 @@ class Win32InputFile : public InputFile {
     return size.QuadPart;
   }
 
-  void Close() override { handle_.Reset(); }
+  void Close() noexcept override { handle_.Reset(); }
 
  private:
   ScopedHandle handle_;
@@ -192,7 +192,8 @@ class Win32OutputFile : public OutputFile {
     }
     remove_.reset();
     // The lock goes with the handle, after the rename: until then the file is this run's.
-    if (!handle.Reset()) throw WindowsError(GetLastError(), target_);
+    // In place and durable, the file can lose nothing to what the close says.
+    handle.Reset();
   }
 
  private:

@@ -33,7 +33,8 @@ class ReplacementFile {
 
   // Writes out what is buffered, makes it durable and puts the file in place of its
   // target, replacing whatever stands there (a link is replaced, not followed). Returns the
-  // cause of a failure instead of nothing; the temporary file is removed then.
+  // cause of a failure instead of nothing; a failure means nothing was put in place: the
+  // target is as it was and the temporary file is removed.
   virtual std::variant<std::monostate, std::string> PutInPlace() = 0;
 };
 

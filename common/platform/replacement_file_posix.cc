@@ -101,8 +101,11 @@ int PutTemporaryInPlace(int dir_fd, int fd, const std::string& name, const std::
   // Someone else's file under this run's name is never put in place.
   if (!StillNames(dir_fd, fd, name)) return ENOENT;
   if (renameat(dir_fd, name.c_str(), dir_fd, target.c_str()) != 0) return errno;
-  // The new name must survive a stop of the machine as well as the file's bytes.
-  if (FlushFailed(FlushToDisk(dir_fd))) return errno;
+  // The new name should survive a stop of the machine as well as the file's bytes. Once
+  // renamed, though, the old file is gone and no failure can bring it back: a flush that
+  // fails leaves the name to the system, which after a stop shows the old file or the
+  // whole new one all the same.
+  FlushToDisk(dir_fd);
   return 0;
 }
 
@@ -139,8 +142,12 @@ class PosixReplacementFile : public ReplacementFile {
   std::variant<std::monostate, std::string> PutInPlace() override {
     if (!file_) return std::string("already closed");
     int err = 0;
-    if (std::fflush(file_) != 0 || std::ferror(file_)) {
+    errno = 0;
+    if (std::fflush(file_) != 0) {
       err = errno != 0 ? errno : EIO;
+    } else if (std::ferror(file_)) {
+      // An earlier write failed; errno has since been left to whatever ran last.
+      err = EIO;
     } else if (FlushFailed(FlushToDisk(fileno(file_)))) {
       err = errno;
     } else {
@@ -152,9 +159,9 @@ class PosixReplacementFile : public ReplacementFile {
       file_ = nullptr;
       return std::string(std::strerror(err));
     }
-    std::FILE* file = file_;
+    // In place and durable: what the close says can no longer change that.
+    std::fclose(file_);
     file_ = nullptr;
-    if (std::fclose(file) != 0) return std::string(std::strerror(errno));
     return std::monostate{};
   }
 

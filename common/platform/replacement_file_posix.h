@@ -19,8 +19,9 @@ int CreateLockedTemporary(int dir_fd, std::string_view target, std::string& name
                           const std::function<void(const std::string&)>& before_create);
 
 // Renames the complete, durable temporary file `fd`, named `name`, to `target` and makes the
-// new name durable. Refuses (ENOENT) when `name` no longer names the file `fd`. Returns 0 or
-// the errno value; `fd` stays open.
+// new name durable where the system can. Refuses (ENOENT) when `name` no longer names the
+// file `fd`. Returns 0 once renamed, else the errno value, and then nothing was renamed;
+// `fd` stays open.
 int PutTemporaryInPlace(int dir_fd, int fd, const std::string& name, const std::string& target);
 
 // Removes `name` if it still names the file `fd`; `fd` stays open.

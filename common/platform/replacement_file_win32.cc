@@ -121,7 +121,10 @@ DWORD PutTemporaryInPlace(HANDLE handle, const std::wstring& directory, const st
   std::copy(to.begin(), to.end(), rename->FileName);
   if (SetFileInformationByHandle(handle, FileRenameInfo, rename,
                                  static_cast<DWORD>(buffer.size()))) {
-    return FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+    // Renamed, the old file is gone and no failure can bring it back: a flush that fails
+    // leaves the name to the system.
+    FlushFileBuffers(handle);
+    return ERROR_SUCCESS;
   }
   const DWORD error = GetLastError();
   // Where renaming a handle is not supported, by its name.
@@ -171,7 +174,8 @@ class Win32ReplacementFile : public ReplacementFile {
       std::fclose(file);
       return WindowsErrorText(error);
     }
-    if (std::fclose(file) != 0) return std::string("cannot close the file");
+    // In place and durable: what the close says can no longer change that.
+    std::fclose(file);
     return std::monostate{};
   }
 

@@ -26,7 +26,8 @@ ScopedHandle CreateLockedTemporary(const std::wstring& directory, std::string_vi
                                    const std::function<void(const std::string&)>& before_create);
 
 // Renames the complete, flushed temporary file `handle`, named `name`, to `target` while it
-// is still open and locked. Returns ERROR_SUCCESS or the cause.
+// is still open and locked. Returns ERROR_SUCCESS once renamed, else the cause, and then
+// nothing was renamed.
 DWORD PutTemporaryInPlace(HANDLE handle, const std::wstring& directory, const std::string& name,
                           const std::string& target);
 

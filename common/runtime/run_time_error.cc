@@ -85,6 +85,10 @@ RunTimeError ErrorFromErrno(int err, std::string context) {
       code = ErrorCode::kPathFileAccessError;
       break;
   }
+  return ErrorFromErrno(code, err, std::move(context));
+}
+
+RunTimeError ErrorFromErrno(ErrorCode code, int err, std::string context) {
   // The operating system's own words go with the context: they name the real cause.
   context += context.empty() ? "" : ": ";
   context += std::strerror(err);

@@ -58,6 +58,11 @@ class RunTimeError : public std::exception {
 // program would have met, e.g. ENOSPC, EDQUOT and EFBIG to 61 "Disk full".
 RunTimeError ErrorFromErrno(int err, std::string context);
 
+// The run-time error `code` for a refusal whose own cause is `err`: where a DOS program met
+// `code` for what the system calls otherwise (a directory deleted as a file, say), the
+// diagnostic still names the system's cause.
+RunTimeError ErrorFromErrno(ErrorCode code, int err, std::string context);
+
 // Runs `operation` and returns what it returns; a lack of memory comes out of it as 7 "Out
 // of memory". The one place where std::bad_alloc becomes a run-time error.
 template <typename Operation>

@@ -243,6 +243,19 @@ TEST_F(DefinerE2eTest, ReadOnlySpriteFileIsReplacedAndRemovedAsAnyOther) {
   ExpectErrorScreen(Define(as_user), "53 File not found while opening qvchrdef.tmp");
 }
 
+// A directory under the sprite file's name is refused as DOS refused it, and the diagnostic
+// names what the system said of it.
+TEST_F(DefinerE2eTest, ADirectoryUnderTheSpriteFilesNameIsNamedAsADirectory) {
+  ASSERT_EQ(mkdir((kit / "qvsprdef.tmp").c_str(), 0755), 0);
+  const RunResult r = Define("1\r\n-1\r\n99\r\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Screen().at(0), kErrorScreen[0]);
+  EXPECT_EQ(r.err.rfind("qvdefine: 70 Permission denied while creating qvsprdef.tmp", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find("qvsprdef.tmp: " + std::string(std::strerror(EISDIR))), std::string::npos)
+      << r.err;
+}
+
 TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
   // Records enough that the sprite file is written out during the run, then a hole of a
   // terabyte that reads as NUL bytes, which the reader passes over: however fast the

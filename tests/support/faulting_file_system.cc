@@ -45,7 +45,7 @@ class FaultingInput : public FaultingFile<InputFile> {
   using FaultingFile::FaultingFile;
   std::size_t Read(std::span<char> buffer) override { return Checked(FileOp::kRead).Read(buffer); }
   std::int64_t Length() override { return Checked(FileOp::kLength).Length(); }
-  void Close() override { inner().Close(); }  // never fails, as the interface promises
+  void Close() noexcept override { inner().Close(); }
 };
 
 // A replacement whose Close fails is discarded: nothing is put in place.

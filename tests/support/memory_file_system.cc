@@ -24,7 +24,7 @@ class MemoryInput : public InputFile {
     fs_.Check(FileOp::kLength, name_);
     return static_cast<std::int64_t>(fs_.Get(name_).bytes.size());
   }
-  void Close() override {}
+  void Close() noexcept override {}
 
  private:
   MemoryFileSystem& fs_;

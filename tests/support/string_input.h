@@ -29,7 +29,7 @@ class StringInput : public InputFile {
     return n;
   }
   std::int64_t Length() override { return static_cast<std::int64_t>(bytes_.size()); }
-  void Close() override {}
+  void Close() noexcept override {}
 
  private:
   std::string bytes_;
