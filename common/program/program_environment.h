@@ -26,9 +26,9 @@ struct ProgramEnvironment {
 
 // What the variables that `platform.environment` gives ask for: the start mode, and the
 // sink that shows the display on the platform's standard output (its terminal or its
-// stream), snapshots telling their failures on its standard error; the sink must not
-// outlive `platform`. Returns the error text of the first variable whose value is not
-// accepted instead.
+// stream), snapshots telling their failures on its standard error and never taking the name
+// of one of the kit's files; the sink must not outlive `platform`. Returns the error text of the
+// first variable whose value is not accepted instead.
 std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(ProgramPlatform& platform);
 
 }  // namespace qv

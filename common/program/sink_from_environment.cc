@@ -53,7 +53,8 @@ std::variant<DisplayChoice, std::string> ChooseDisplay(const DisplayVariables& v
 }
 
 std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
-    const DisplayVariables& variables, const DisplayOutputs& outputs) {
+    const DisplayVariables& variables, const DisplayOutputs& outputs,
+    const std::vector<std::string>& kit_files) {
   auto chosen = ChooseDisplay(variables, outputs.terminal.IsTerminal());
   if (auto* error = std::get_if<std::string>(&chosen)) return std::move(*error);
   const auto& choice = std::get<DisplayChoice>(chosen);
@@ -73,7 +74,7 @@ std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
   if (choice.snapshot_prefix.empty()) return view;
   std::vector<std::unique_ptr<DisplaySink>> sinks;
   sinks.push_back(std::move(view));
-  sinks.push_back(NewSnapshotSink(choice.snapshot_prefix, outputs.diagnostics));
+  sinks.push_back(NewSnapshotSink(choice.snapshot_prefix, outputs.diagnostics, kit_files));
   return NewTeeSink(std::move(sinks));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/platform/terminal_device.h"
 #include "common/screen/display.h"
@@ -50,11 +51,12 @@ struct DisplayOutputs {
 };
 
 // The program's sink as ChooseDisplay decides, with the snapshot sink after the view when
-// snapshots are asked for; or ChooseDisplay's error text. The terminal view shows the
-// colours that ColourDepthFrom gives for the variables; `outputs.terminal` must outlive
-// the sink.
+// snapshots are asked for; or ChooseDisplay's error text. The snapshots keep clear of the
+// files named `kit_files` (see NewSnapshotSink). The terminal view shows the colours that
+// ColourDepthFrom gives for the variables; `outputs.terminal` must outlive the sink.
 std::variant<std::unique_ptr<DisplaySink>, std::string> SinkFromEnvironment(
-    const DisplayVariables& variables, const DisplayOutputs& outputs);
+    const DisplayVariables& variables, const DisplayOutputs& outputs,
+    const std::vector<std::string>& kit_files = {});
 
 // The mode the display is in at the program's start, from QV_SCREEN_MODE: "3", "11", "12"
 // or "13"; unset means 12. Any other value gives the error text
