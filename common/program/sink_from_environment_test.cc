@@ -57,6 +57,9 @@ TEST(ChooseDisplayTest, UnknownValueIsShownEscapedAndCut) {
   } kCases[] = {
       {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J'"},
       {"a\\b\tc\r\n\x9b\xc3\xa9", "a\\x5cb\\x09c\\x0d\\x0a\\x9b\\xc3\\xa9'"},
+      {"del\x7f", "del\\x7f'"},
+      {std::string(64, 'y'), std::string(64, 'y') + "' (accepted:"},
+      {std::string(65, 'z'), std::string(64, 'z') + "...' (65 bytes;"},
       {std::string(100000, 'x'), std::string(64, 'x') + "...' (100000 bytes;"},
   };
   for (const auto& c : kCases) {
