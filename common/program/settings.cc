@@ -3,34 +3,14 @@
 #include <charconv>
 #include <string>
 
+#include "common/runtime/shown_value.h"
+
 namespace qv {
 namespace {
 
-// The most of a refused value that is shown.
-constexpr std::size_t kShownBytes = 64;
-
-// `value` as it may be printed on a terminal: a byte that is not printable ASCII, and the
-// backslash, as \xHH, so that no escape sequence of a setting reaches the terminal; cut
-// after kShownBytes bytes.
-std::string Shown(std::string_view value) {
-  std::string shown;
-  for (const char c : value.substr(0, kShownBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      shown += c;
-    } else {
-      shown += "\\x";
-      shown += "0123456789abcdef"[byte >> 4];
-      shown += "0123456789abcdef"[byte & 0xF];
-    }
-  }
-  if (value.size() > kShownBytes) shown += "...";
-  return shown;
-}
-
 std::string UnknownValue(std::string_view variable, std::string_view value,
                          std::string_view accepted) {
-  std::string text = std::string(variable) + ": unknown value '" + Shown(value) + "' (";
+  std::string text = std::string(variable) + ": unknown value '" + ShownValue(value) + "' (";
   if (value.size() > kShownBytes) text += std::to_string(value.size()) + " bytes; ";
   return text + "accepted: " + std::string(accepted) + ")";
 }

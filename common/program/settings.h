@@ -52,8 +52,8 @@ std::span<const SettingRow> SettingRows();
 
 // The settings that `readers` read, each looked up once through `lookup` in the table's
 // order; or the error text of the first whose value is refused:
-// "NAME: unknown value 'VALUE' (accepted: ...)", the value shown as ShownValue shows it,
-// with its length when it is cut.
+// "NAME: unknown value 'VALUE' (accepted: ...)", the value shown as ShownValue (shown_value.h)
+// shows it, with its length when it is cut.
 std::variant<Settings, std::string> ReadSettings(const EnvironmentLookup& lookup, unsigned readers);
 
 }  // namespace qv
