@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/program/program_platform.h"
+#include "common/program/settings.h"
 #include "sprites/import_run.h"
 #include "sprites/sheet_options.h"
 #include "sprites/sheet_run.h"
@@ -46,9 +47,14 @@ int main(int argc, char** argv) {
     std::fputs(kSheetUsage, stdout);
     return kSheetDrawn;
   }
-  // The programs' own seams: the terminal device of standard output and the environment.
+  // The programs' own seams: the terminal device of standard output and the settings.
   qv::ProgramPlatform platform = qv::NewSystemPlatform();
-  const TerminalFacts facts = TerminalFactsOf(*platform.terminal, platform.environment);
+  auto settings = qv::ReadSettings(platform.environment, qv::kSpriteTool);
+  if (const auto* error = std::get_if<std::string>(&settings)) {
+    std::fprintf(stderr, "qvsprites: %s\n", error->c_str());
+    return kSheetUsageError;
+  }
+  const TerminalFacts facts = TerminalFactsOf(*platform.terminal, std::get<qv::Settings>(settings));
   return RunSheet(options, {platform.terminal.get(), platform.diagnostics, facts.is_terminal,
                             facts.columns, facts.depth});
 }

@@ -2,7 +2,7 @@
 #define QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
 
 #include "common/platform/terminal_device.h"
-#include "common/program/program_platform.h"
+#include "common/program/settings.h"
 #include "common/screen/terminal_frame.h"
 
 namespace qv::sprites {
@@ -14,8 +14,8 @@ struct TerminalFacts {
   ColourDepth depth = ColourDepth::kSixteen;  // from NO_COLOR, TERM and COLORTERM
 };
 
-// What `device` (standard output's) and the variables of `environment` say.
-TerminalFacts TerminalFactsOf(const TerminalDevice& device, const EnvironmentLookup& environment);
+// What `device` (standard output's) and the settings say.
+TerminalFacts TerminalFactsOf(const TerminalDevice& device, const Settings& settings);
 
 }  // namespace qv::sprites
 

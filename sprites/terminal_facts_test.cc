@@ -18,12 +18,16 @@ struct FakeDevice : TerminalDevice {
   void Leave(std::string_view) override {}
 };
 
-EnvironmentLookup Variables(std::map<std::string, std::string> values) {
-  return [values](const char* name) -> std::optional<std::string> {
-    const auto found = values.find(name);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  };
+// The settings qvsprites reads from these variables.
+Settings Variables(std::map<std::string, std::string> values) {
+  const auto read = ReadSettings(
+      [values](const char* name) -> std::optional<std::string> {
+        const auto found = values.find(name);
+        if (found == values.end()) return std::nullopt;
+        return found->second;
+      },
+      kSpriteTool);
+  return std::get<Settings>(read);
 }
 
 TEST(TerminalFactsTest, WidthFromTheTerminalElseColumnsElseEighty) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "common/program/kit_file_names.h"
 #include "common/runtime/run_time_error.h"
+#include "verifier/stored_manifest_line.h"
 
 namespace qv {
 namespace {
@@ -27,6 +31,23 @@ TEST(DistributionManifestTest, StoredManifestHas33FilesAndTheEndEntry) {
   EXPECT_EQ(names.size(), 33u);
   EXPECT_TRUE(names.count("qvcon.qv_"));
   EXPECT_EQ(entry.size, 0);
+}
+
+// The names that every program's snapshots keep clear of are the stored manifest's, but for
+// the program suffix of a Windows build.
+TEST(DistributionManifestTest, KitFileNamesAreTheManifestsNames) {
+  std::vector<std::string> stored;
+  DistributionManifest manifest;
+  for (auto entry = manifest.Next(); entry.name != kEndEntryName; entry = manifest.Next()) {
+    std::string name = entry.name;
+    const std::size_t suffix = name.size() - kWindowsProgramSuffix.size();
+    if (name.size() > kWindowsProgramSuffix.size() &&
+        name.substr(suffix) == kWindowsProgramSuffix) {
+      name.resize(suffix);
+    }
+    stored.push_back(name);
+  }
+  EXPECT_EQ(stored, std::vector<std::string>(std::begin(kKitFileNames), std::end(kKitFileNames)));
 }
 
 TEST(DistributionManifestTest, LinesAreTakenApartByTheirFields) {

@@ -14,20 +14,13 @@
 
 int main(int argc, char** argv) {
   if (argc <= 1) {
-    return qv::RunProgramMain("QVVERIFY", [](qv::Console& console, qv::FileSystem& files,
-                                             qv::ProgramPlatform& system) {
-      qv::VerifierPlatform platform{files, *system.commands, console, system.out,
-                                    system.diagnostics};
-      qv::DistributionManifest manifest;
-      // A snapshot named like a kit file (QV_SNAPSHOT=readme) would replace it.
-      std::vector<std::string> names;
-      for (auto entry = manifest.Next(); entry.name != qv::kEndEntryName; entry = manifest.Next()) {
-        names.push_back(entry.name);
-      }
-      manifest.Restart();
-      console.KeepClearOf(names);
-      return qv::RunVerification(platform, manifest);
-    });
+    return qv::RunProgramMain(
+        "QVVERIFY", [](qv::Console& console, qv::FileSystem& files, qv::ProgramPlatform& system) {
+          qv::VerifierPlatform platform{files, *system.commands, console, system.out,
+                                        system.diagnostics};
+          qv::DistributionManifest manifest;
+          return qv::RunVerification(platform, manifest);
+        });
   }
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const std::optional<qv::AuditFormat> format = qv::AuditFormatOf(arguments);

@@ -14,21 +14,18 @@ namespace qv {
 // The exit status when the environment variables cannot be made sense of.
 inline constexpr int kEnvironmentErrorExitStatus = 2;
 
-// What the environment says about the display: QV_SCREEN_MODE (the mode the display is in
-// at start: 3, 11, 12 or 13; unset means 12), QV_DISPLAY (terminal, plain or none; unset
-// means terminal on a terminal whose TERM is not dumb, else plain), QV_SNAPSHOT (a path
-// prefix for snapshot files), and NO_COLOR, TERM and COLORTERM for the terminal view's
-// colours.
+// What the settings of qvverify and qvdefine (SettingRows) say about the display: the mode
+// it is in at the start, and where it is shown.
 struct ProgramEnvironment {
   ScreenMode start_mode = ScreenMode::kSixteenColour;
   std::unique_ptr<DisplaySink> sink;
 };
 
-// What the variables that `platform.environment` gives ask for: the start mode, and the
+// What the settings that `platform.environment` gives ask for: the start mode, and the
 // sink that shows the display on the platform's standard output (its terminal or its
-// stream), snapshots telling their failures on its standard error; the sink must not
-// outlive `platform`. Returns the error text of the first variable whose value is not
-// accepted instead.
+// stream), snapshots telling their failures on its standard error and never taking the name
+// of one of the kit's files; the sink must not outlive `platform`. Returns the error text of the
+// first setting whose value is refused instead (see ReadSettings).
 std::variant<ProgramEnvironment, std::string> ProgramEnvironmentFrom(ProgramPlatform& platform);
 
 }  // namespace qv

@@ -108,5 +108,39 @@ TEST_F(ProgramEnvironmentTest, SnapshotPrefixOutlivesTheLookup) {
   EXPECT_EQ(diagnostics_.Text(), "");
 }
 
+// Whichever program it is, a snapshot named like one of the kit's files is refused where
+// the sink is made, and one in another name is written.
+TEST_F(ProgramEnvironmentTest, SnapshotNamedLikeAKitFileIsRefused) {
+  const testing::TempDir temp;
+  const struct {
+    std::string prefix;
+    std::string kit_file;  // empty: written
+  } kCases[] = {
+      {temp / "readme", "readme.txt"},
+      {temp / "QVMANUAL", "qvmanual.txt"},
+      {temp / "qvcode", "qvcode.txt"},
+      {temp / "readme2", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.prefix);
+    const std::size_t said_before = diagnostics_.Text().size();
+    auto read = Read(LookupIn({{"QV_DISPLAY", "none"}, {"QV_SNAPSHOT", c.prefix}}), false);
+    ASSERT_TRUE(std::holds_alternative<ProgramEnvironment>(read));
+    auto& environment = std::get<ProgramEnvironment>(read);
+    Display display(environment.start_mode);
+    environment.sink->BeforeEnd(display);
+    const std::string said = diagnostics_.Text().substr(said_before);
+    if (c.kit_file.empty()) {
+      EXPECT_EQ(said, "");
+      EXPECT_TRUE(std::filesystem::exists(c.prefix + ".txt"));
+    } else {
+      EXPECT_EQ(said, "snapshot: " + c.prefix + ".txt would replace the kit's file " + c.kit_file +
+                          "; no snapshot is written\n");
+      EXPECT_FALSE(std::filesystem::exists(c.prefix + ".txt"));
+      EXPECT_FALSE(std::filesystem::exists(c.prefix + ".png"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "common/runtime/run_time_error.h"
 #include "common/screen/terminal_frame.h"
@@ -14,8 +17,27 @@
 namespace qv {
 namespace {
 
+// The settings as ReadSettings gives them for these values of QV_DISPLAY, QV_SNAPSHOT and
+// TERM (nullopt: unset).
+Settings SettingsOf(std::optional<std::string> display, std::optional<std::string> snapshot,
+                    std::optional<std::string> term, std::optional<std::string> no_color = {},
+                    std::optional<std::string> colorterm = {}) {
+  const std::map<std::string, std::optional<std::string>> values = {
+      {"QV_DISPLAY", display}, {"QV_SNAPSHOT", snapshot}, {"TERM", term},
+      {"NO_COLOR", no_color},  {"COLORTERM", colorterm},
+  };
+  auto read = ReadSettings(
+      [&values](const char* name) -> std::optional<std::string> {
+        const auto found = values.find(name);
+        return found == values.end() ? std::nullopt : found->second;
+      },
+      kScreenPrograms);
+  if (auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
+  return std::get<Settings>(read);
+}
+
 TEST(ChooseDisplayTest, ViewAndSnapshotsFromTheVariables) {
-  using O = std::optional<std::string_view>;
+  using O = std::optional<std::string>;
   const struct {
     const char* name;
     O display, snapshot, term;
@@ -33,68 +55,8 @@ TEST(ChooseDisplayTest, ViewAndSnapshotsFromTheVariables) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto choice = ChooseDisplay({c.display, c.snapshot, c.term}, c.out_is_terminal);
-    ASSERT_TRUE(std::holds_alternative<DisplayChoice>(choice));
-    EXPECT_EQ(std::get<DisplayChoice>(choice), c.expected);
-  }
-}
-
-TEST(ChooseDisplayTest, UnknownValueNamesTheVariableAndTheAcceptedValues) {
-  for (std::string_view value : {"x", "Terminal", ""}) {
-    SCOPED_TRACE(value);
-    const auto choice = ChooseDisplay({value, {}, {}}, true);
-    ASSERT_TRUE(std::holds_alternative<std::string>(choice));
-    EXPECT_EQ(std::get<std::string>(choice), "QV_DISPLAY: unknown value '" + std::string(value) +
-                                                 "' (accepted: terminal, plain, none)");
-  }
-}
-
-// A refused value is echoed so that it cannot drive the terminal, and not at any length.
-TEST(ChooseDisplayTest, UnknownValueIsShownEscapedAndCut) {
-  const struct {
-    std::string value;
-    std::string shown;
-  } kCases[] = {
-      {"\x1b]0;owned\x07\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J'"},
-      {"a\\b\tc\r\n\x9b\xc3\xa9", "a\\x5cb\\x09c\\x0d\\x0a\\x9b\\xc3\\xa9'"},
-      {std::string(100000, 'x'), std::string(64, 'x') + "...' (100000 bytes;"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.shown);
-    const auto choice = ChooseDisplay({c.value, {}, {}}, true);
-    ASSERT_TRUE(std::holds_alternative<std::string>(choice));
-    const std::string& said = std::get<std::string>(choice);
-    EXPECT_EQ(said.substr(0, 27 + c.shown.size()), "QV_DISPLAY: unknown value '" + c.shown);
-    EXPECT_LT(said.size(), 200u);
-  }
-}
-
-TEST(ScreenModeFromEnvironmentTest, AcceptsTheFourModesAndDefaultsTo12) {
-  const struct {
-    std::optional<std::string_view> value;
-    std::optional<ScreenMode> expected;
-  } kCases[] = {
-      {{}, ScreenMode::kSixteenColour},
-      {"3", ScreenMode::kText},
-      {"11", ScreenMode::kTwoColour},
-      {"12", ScreenMode::kSixteenColour},
-      {"13", ScreenMode::kTwoFiftySix},
-      {"12h", {}},
-      {"", {}},
-      {"0x12", {}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.value.value_or("(unset)"));
-    const auto mode = ScreenModeFromEnvironment(c.value);
-    if (c.expected) {
-      ASSERT_TRUE(std::holds_alternative<ScreenMode>(mode));
-      EXPECT_EQ(std::get<ScreenMode>(mode), *c.expected);
-    } else {
-      ASSERT_TRUE(std::holds_alternative<std::string>(mode));
-      EXPECT_EQ(std::get<std::string>(mode), "QV_SCREEN_MODE: unknown value '" +
-                                                 std::string(*c.value) +
-                                                 "' (accepted: 3, 11, 12, 13)");
-    }
+    EXPECT_EQ(ChooseDisplay(SettingsOf(c.display, c.snapshot, c.term), c.out_is_terminal),
+              c.expected);
   }
 }
 
@@ -103,13 +65,8 @@ class SinkFromEnvironmentTest : public ::testing::Test {
  protected:
   SinkFromEnvironmentTest() { display_.Print("seen"); }
 
-  std::unique_ptr<DisplaySink> Build(DisplayVariables variables) {
-    auto built = SinkFromEnvironment(variables, {pipe_, out_.get(), diagnostics_.get()});
-    if (auto* error = std::get_if<std::string>(&built)) {
-      ADD_FAILURE() << *error;
-      return nullptr;
-    }
-    return std::move(std::get<std::unique_ptr<DisplaySink>>(built));
+  std::unique_ptr<DisplaySink> Build(const Settings& settings) {
+    return SinkFromEnvironment(settings, {pipe_, out_.get(), diagnostics_.get()});
   }
 
   std::string Printed() { return out_.Text(); }
@@ -122,7 +79,7 @@ class SinkFromEnvironmentTest : public ::testing::Test {
 };
 
 TEST_F(SinkFromEnvironmentTest, UnsetOnAFileIsPlainText) {
-  auto sink = Build({{}, {}, "xterm"});
+  auto sink = Build(SettingsOf({}, {}, "xterm"));
   ASSERT_TRUE(sink);
   sink->BeforeEnd(display_);
   EXPECT_EQ(Printed(), "seen\n");
@@ -130,7 +87,7 @@ TEST_F(SinkFromEnvironmentTest, UnsetOnAFileIsPlainText) {
 }
 
 TEST_F(SinkFromEnvironmentTest, SnapshotsComeAfterTheView) {
-  auto sink = Build({"plain", prefix_, {}});
+  auto sink = Build(SettingsOf("plain", prefix_, {}));
   ASSERT_TRUE(sink);
   sink->BeforeKeyWait(display_);
   EXPECT_EQ(Printed(), "seen\n");
@@ -141,7 +98,7 @@ TEST_F(SinkFromEnvironmentTest, SnapshotsComeAfterTheView) {
 
 TEST_F(SinkFromEnvironmentTest, SnapshotsTellTheirFailuresOnTheDiagnosticStream) {
   const std::string prefix = temp_ / "absent/shot";
-  auto sink = Build({"none", prefix, {}});
+  auto sink = Build(SettingsOf("none", prefix, {}));
   ASSERT_TRUE(sink);
   sink->BeforeEnd(display_);
   EXPECT_EQ(Printed(), "");
@@ -151,11 +108,11 @@ TEST_F(SinkFromEnvironmentTest, SnapshotsTellTheirFailuresOnTheDiagnosticStream)
 }
 
 TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
-  auto none = Build({"none", {}, {}});
+  auto none = Build(SettingsOf("none", {}, {}));
   ASSERT_TRUE(none);
   none->BeforeEnd(display_);
   EXPECT_EQ(Printed(), "");
-  auto terminal = Build({"terminal", {}, {}});
+  auto terminal = Build(SettingsOf("terminal", {}, {}));
   ASSERT_TRUE(terminal);
   EXPECT_THROW(terminal->ModeSwitched(display_), RunTimeError);
   EXPECT_EQ(Printed(), "");
@@ -163,7 +120,7 @@ TEST_F(SinkFromEnvironmentTest, NoneShowsNothingAndTerminalNeedsATerminal) {
 }
 
 TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
-  using O = std::optional<std::string_view>;
+  using O = std::optional<std::string>;
   const struct {
     const char* name;
     O no_color, colorterm;
@@ -175,23 +132,14 @@ TEST_F(SinkFromEnvironmentTest, TerminalViewShowsTheColoursTheVariablesAllow) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     testing::RecordingTerminal terminal;
-    auto built = SinkFromEnvironment({"terminal", {}, "xterm", c.no_color, c.colorterm},
-                                     {terminal, out_.get(), diagnostics_.get()});
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<DisplaySink>>(built));
-    auto& sink = std::get<std::unique_ptr<DisplaySink>>(built);
+    auto sink = SinkFromEnvironment(SettingsOf("terminal", {}, "xterm", c.no_color, c.colorterm),
+                                    {terminal, out_.get(), diagnostics_.get()});
     sink->ModeSwitched(display_);
     // A terminal that cannot tell its size is taken as 80 x 24.
     EXPECT_NE(terminal.written.find(ComposeFrame(display_, 80, 24, c.expected)), std::string::npos);
     sink->AfterEnd(display_, true);
     EXPECT_FALSE(terminal.entered);
   }
-}
-
-TEST_F(SinkFromEnvironmentTest, UnknownValueIsAnError) {
-  const auto built = SinkFromEnvironment({"tty", {}, {}}, {pipe_, out_.get(), diagnostics_.get()});
-  ASSERT_TRUE(std::holds_alternative<std::string>(built));
-  EXPECT_EQ(std::get<std::string>(built),
-            "QV_DISPLAY: unknown value 'tty' (accepted: terminal, plain, none)");
 }
 
 }  // namespace

@@ -33,9 +33,6 @@ class Console {
   // calling it after every picture costs little.
   void Present(bool force = false) { sink_.Present(display_, force); }
 
-  // Names of the kit's files that the display's sinks must never replace.
-  void KeepClearOf(const std::vector<std::string>& names) { sink_.KeepClearOf(names); }
-
   // The key wait: shows the screen, then waits for a key and leaves it unread.
   void WaitForKey();
 

@@ -26,9 +26,6 @@ class TeeSink : public DisplaySink {
   void AfterEnd(const Display& display, bool mode_switched) override {
     for (auto& sink : sinks_) sink->AfterEnd(display, mode_switched);
   }
-  void KeepClearOf(const std::vector<std::string>& names) override {
-    for (auto& sink : sinks_) sink->KeepClearOf(names);
-  }
 
  private:
   std::vector<std::unique_ptr<DisplaySink>> sinks_;

@@ -45,10 +45,6 @@ class DisplaySink {
   virtual void AfterEnd(const Display& display, bool mode_switched) {
     (void)display, (void)mode_switched;
   }
-
-  // The names of the kit's files, which the program's own work needs: a sink that writes
-  // files never writes one of these names, in any case, in any directory.
-  virtual void KeepClearOf(const std::vector<std::string>& names) { (void)names; }
 };
 
 // Shows nothing.
@@ -65,10 +61,12 @@ std::unique_ptr<DisplaySink> NewPlainSink(std::FILE* out);
 // Writes PREFIX.txt (the text grid, one line per row, every row as wide as the mode has
 // columns) and PREFIX.png (the picture at the mode's resolution through its palette, text
 // drawn with the built-in font) before each key wait and at the end. A snapshot that
-// cannot be written is told on `diagnostics` (standard error) and passed over; one whose
-// files would have the name of a file it is to keep clear of is not written, and one line
-// on `diagnostics` says so.
-std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics);
+// cannot be written is told on `diagnostics` (standard error) and passed over. None is
+// written when a file of it would have one of the names `keep_clear_of` (the kit's files,
+// which the program's own work needs), in any case, in any directory: one line on
+// `diagnostics` says so when the sink is made.
+std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics,
+                                             const std::vector<std::string>& keep_clear_of = {});
 
 // The live full-screen view on `terminal` (standard output), in the colours that `depth`
 // allows. The terminal must outlive the sink, which gives it back on its destruction.

@@ -79,6 +79,26 @@ std::variant<std::monostate, std::string> WriteText(const std::string& path,
   return file.PutInPlace();
 }
 
+std::variant<std::monostate, std::string> WriteTextSnapshot(const std::string& path,
+                                                            const Display& display) {
+  return WriteText(path, SnapshotText(display));
+}
+
+std::variant<std::monostate, std::string> WritePngSnapshot(const std::string& path,
+                                                           const Display& display) {
+  const ModeGeometry& g = display.geometry();
+  return WritePng(path, SnapshotImage(display), g.width, g.height);
+}
+
+// The files of one snapshot: the suffix each has after the prefix, and how it is written.
+// Returns the cause of a failure instead of nothing.
+struct SnapshotFile {
+  const char* suffix;
+  std::variant<std::monostate, std::string> (*write)(const std::string& path,
+                                                     const Display& display);
+};
+constexpr SnapshotFile kSnapshotFiles[] = {{".txt", WriteTextSnapshot}, {".png", WritePngSnapshot}};
+
 // The name of `names` that the file `path` has, ignoring ASCII case. Its directory is not
 // looked at: a kit's file name is refused wherever the path leads, which costs nothing but
 // a snapshot under another name.
@@ -94,15 +114,12 @@ std::optional<std::string> KitFileAt(const std::string& path,
 
 class SnapshotSink : public DisplaySink {
  public:
-  SnapshotSink(std::string prefix, std::FILE* diagnostics)
-      : prefix_(std::move(prefix)), diagnostics_(diagnostics) {}
-
-  void BeforeKeyWait(const Display& display) override { Write(display); }
-  void BeforeEnd(const Display& display) override { Write(display); }
-  void KeepClearOf(const std::vector<std::string>& names) override {
-    for (const char* suffix : {".txt", ".png"}) {
-      const std::string path = prefix_ + suffix;
-      if (const std::optional<std::string> kept = KitFileAt(path, names)) {
+  SnapshotSink(std::string prefix, std::FILE* diagnostics,
+               const std::vector<std::string>& keep_clear_of)
+      : prefix_(std::move(prefix)), diagnostics_(diagnostics) {
+    for (const SnapshotFile& file : kSnapshotFiles) {
+      const std::string path = prefix_ + file.suffix;
+      if (const std::optional<std::string> kept = KitFileAt(path, keep_clear_of)) {
         std::fprintf(diagnostics_,
                      "snapshot: %s would replace the kit's file %s; no snapshot is written\n",
                      path.c_str(), kept->c_str());
@@ -112,15 +129,16 @@ class SnapshotSink : public DisplaySink {
     }
   }
 
+  void BeforeKeyWait(const Display& display) override { Write(display); }
+  void BeforeEnd(const Display& display) override { Write(display); }
+
  private:
   void Write(const Display& display) {
     if (refused_) return;
-    const ModeGeometry& g = display.geometry();
-    Replace(prefix_ + ".txt",
-            [&](const std::string& path) { return WriteText(path, SnapshotText(display)); });
-    Replace(prefix_ + ".png", [&](const std::string& path) {
-      return WritePng(path, SnapshotImage(display), g.width, g.height);
-    });
+    for (const SnapshotFile& file : kSnapshotFiles) {
+      Replace(prefix_ + file.suffix,
+              [&](const std::string& path) { return file.write(path, display); });
+    }
   }
 
   // A snapshot is a diagnostic aid, not part of the run: a failure is told and passed over.
@@ -141,8 +159,9 @@ class SnapshotSink : public DisplaySink {
 
 }  // namespace
 
-std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics) {
-  return std::make_unique<SnapshotSink>(std::move(prefix), diagnostics);
+std::unique_ptr<DisplaySink> NewSnapshotSink(std::string prefix, std::FILE* diagnostics,
+                                             const std::vector<std::string>& keep_clear_of) {
+  return std::make_unique<SnapshotSink>(std::move(prefix), diagnostics, keep_clear_of);
 }
 
 }  // namespace qv

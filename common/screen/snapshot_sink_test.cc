@@ -183,16 +183,14 @@ TEST_F(SnapshotSinkTest, KitFilesAreKeptClearOf) {
   Display display(ScreenMode::kSixteenColour);
   const std::vector<std::string> kit = {"lesson1.bas", "SHOT.TXT"};
   {
-    auto other = NewSnapshotSink(Prefix() + "2", said_.get());
-    other->KeepClearOf(kit);
+    auto other = NewSnapshotSink(Prefix() + "2", said_.get(), kit);
     other->BeforeKeyWait(display);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "shot2.txt"));
     std::filesystem::remove(dir_ / "shot2.txt");
     std::filesystem::remove(dir_ / "shot2.png");
   }
   qv::testing::CurrentDirectory in_kit(dir_.string());
-  auto here = NewSnapshotSink("shot", said_.get());
-  here->KeepClearOf(kit);
+  auto here = NewSnapshotSink("shot", said_.get(), kit);
   here->BeforeKeyWait(display);
   here->BeforeEnd(display);
   EXPECT_EQ(said_.Text(),

@@ -103,6 +103,27 @@ class DefinerE2eTest : public ::testing::Test {
   TempDir kit, shots;
 };
 
+// A snapshot named like a kit file would replace it (and fail the next verification): the
+// definer refuses it in one line, as the verifier does, and draws on.
+TEST_F(DefinerE2eTest, SnapshotNamedLikeAKitFileIsRefused) {
+  WriteFile(kit / "qvchrdef.tmp", ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_small.chr"));
+  const std::string readme = ReadFile(kit / "readme.txt");
+  for (const char* prefix : {"readme", "README", "./Readme"}) {
+    SCOPED_TRACE(prefix);
+    RunOptions options = Env("QV_DISPLAY=none");
+    options.env.push_back(std::string("QV_SNAPSHOT=") + prefix);
+    const RunResult r = RunProgram(DefinerBinary(), kit.path(), options);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, std::string("snapshot: ") + prefix +
+                         ".txt would replace the kit's file readme.txt; no snapshot is written\n");
+    EXPECT_EQ(ReadFile(kit / "readme.txt"), readme);
+    EXPECT_FALSE(Exists(kit / (std::string(prefix) + ".png")));
+    EXPECT_EQ(Lines(Sprites()), 14u * 6 + 1);
+  }
+  const RunResult verified = RunProgram(VerifierBinary(), kit.path(), Env("QV_DISPLAY=none"));
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_").at(1344), 'V') << verified.err;
+}
+
 TEST_F(DefinerE2eTest, SampleShapesGiveACompleteSpriteFile) {
   const RunResult r = Define(ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_small.chr"));
   EXPECT_EQ(r.exit_status, 0);
