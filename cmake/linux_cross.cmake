@@ -6,7 +6,8 @@
 # /usr/lib/TRIPLE and /usr/include/TRIPLE: the search roots are the cross prefix, where the
 # compilers' C library lives, and /, where CMake's multiarch look-up finds those. A sysroot
 # of unpacked packages (QV_CROSS_SYSROOT) stands in for / where the architecture's packages
-# cannot be installed beside the host's.
+# cannot be installed beside the host's. The libraries' headers are the same on every
+# architecture (Debian installs them for all at once).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${QV_CROSS_PROCESSOR})
 set(CMAKE_LIBRARY_ARCHITECTURE ${QV_CROSS_TRIPLE})
@@ -15,12 +16,12 @@ set(CMAKE_C_COMPILER ${QV_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${QV_CROSS_TRIPLE}-g++)
 
 if(QV_CROSS_SYSROOT)
+  # It holds the libraries' static archives alone (their shared objects are in packages not
+  # unpacked), and everything is linked statically: the emulator then needs no C library of
+  # the architecture's at run time, which Debian cannot install here.
   set(CMAKE_FIND_ROOT_PATH /usr/${QV_CROSS_TRIPLE} ${QV_CROSS_SYSROOT})
-  # Its headers and libraries after the compilers' own.
-  foreach(lang C CXX)
-    set(CMAKE_${lang}_FLAGS_INIT
-        "-idirafter ${QV_CROSS_SYSROOT}/usr/include/${QV_CROSS_TRIPLE} -idirafter ${QV_CROSS_SYSROOT}/usr/include")
-  endforeach()
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 else()
   set(CMAKE_FIND_ROOT_PATH /usr/${QV_CROSS_TRIPLE} /)
 endif()
