@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, and does nothing that is already there.
 #
-#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]     (tests is the default)
+#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format|arm64|armhf|s390x]
+#                                                                   (tests is the default)
 #
 # Missing packages are installed with apt-get, through sudo when not root; a line says so
 # before anything is run. A needed package that is missing and cannot be installed (no root,
@@ -39,7 +40,20 @@ case $purpose in
   bench) needed+=(libbenchmark-dev hyperfine valgrind) ;;
   # tools/check_format.sh.
   format) needed+=(clang-format-14) ;;
-  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]" >&2; exit 2 ;;
+  # tools/build_release.sh --target linux-arm64 or linux-armhf, and tools/run_cross_tests.sh:
+  # Debian's cross compiler, the architecture's own libpng, zlib, nettle and GoogleTest (its
+  # multiarch packages, which the amd64 ones are brought to the same version as), its C++
+  # runtime for the tests, and qemu to run them.
+  arm64 | armhf)
+    foreign=$purpose
+    triple=$([ "$purpose" = arm64 ] && echo aarch64-linux-gnu || echo arm-linux-gnueabihf)
+    needed+=("g++-$triple" qemu-user)
+    for p in libpng-dev zlib1g-dev nettle-dev libgtest-dev libstdc++6; do needed+=("$p:$foreign"); done
+    ;;
+  # tools/run_cross_tests.sh s390x: the cross compiler and qemu; the libraries are unpacked
+  # into a sysroot below (s390x packages cannot be installed beside the host's).
+  s390x) needed+=(g++-s390x-linux-gnu qemu-user) ;;
+  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format|arm64|armhf|s390x]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then
@@ -49,6 +63,42 @@ if ! command -v dpkg-query >/dev/null; then
 fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing() { for p; do installed "$p" || echo "$p"; done; }
+
+# The s390x libraries, unpacked into a sysroot: Debian's security archive publishes no s390x
+# packages, so the s390x C library cannot match the host's updated one, and multiarch cannot
+# install them beside it. Nothing of the system's is touched: apt-get downloads with a list
+# of packages of its own, and dpkg -x unpacks. The libraries are linked in statically, and
+# the headers are the same on every architecture.
+make_s390x_sysroot() {
+  local sysroot=${QV_CROSS_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/quorva/s390x-sysroot}
+  local packages=(libpng-dev zlib1g-dev nettle-dev libgtest-dev)
+  [ "$(cat "$sysroot/.packages" 2>/dev/null)" = "${packages[*]}" ] && return 0
+  command -v dpkg-query >/dev/null || return 0  # not Debian: said above
+  if [ "$skip_install" != 0 ]; then
+    echo "QV_SKIP_INSTALL is set: not making the s390x sysroot $sysroot" \
+      "(tools/install_dependencies.sh s390x without it makes it)." >&2
+    return 0
+  fi
+  echo "Unpacking the s390x packages ${packages[*]} into $sysroot" >&2
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/qv-s390x-XXXXXX")
+  mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
+  chmod -R a+rwX "$work"  # apt-get downloads as its own user where it can
+  local apt=(apt-get -qq -o APT::Architecture=s390x -o APT::Architectures::=s390x
+    -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache"
+    -o Dir::State::Status=/dev/null -o Debug::NoLocking=1)
+  if ! "${apt[@]}" update >/dev/null || ! (cd "$work" && "${apt[@]}" download "${packages[@]}"); then
+    rm -rf "$work"
+    echo "Could not download the s390x packages ${packages[*]}" >&2
+    exit 1
+  fi
+  rm -rf "$sysroot"
+  mkdir -p "$sysroot"
+  for deb in "$work"/*.deb; do dpkg -x "$deb" "$sysroot"; done
+  echo "${packages[*]}" >"$sysroot/.packages"
+  rm -rf "$work"
+}
+[ "$purpose" = s390x ] && trap '[ $? -eq 0 ] && make_s390x_sysroot' EXIT
 
 mapfile -t lacking < <(missing "${needed[@]}" "${optional[@]}")
 [ ${#lacking[@]} -eq 0 ] && exit 0
@@ -81,6 +131,9 @@ if [ "${as_root[*]}" != none ]; then
   [ ${#as_root[@]} -eq 0 ] || how="sudo apt-get (sudo may ask for your password)"
   echo "Installing the missing Debian packages ${lacking[*]} with $how;" \
     "QV_SKIP_INSTALL=1 installs nothing." >&2
+  if [ -n "${foreign:-}" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign"; then
+    "${as_root[@]}" dpkg --add-architecture "$foreign"
+  fi
   "${as_root[@]}" apt-get update -qq || echo "apt-get update failed" >&2
   mapfile -t lacking_needed < <(missing "${needed[@]}")
   mapfile -t lacking_optional < <(missing "${optional[@]}")

@@ -190,12 +190,25 @@ TEST_F(PosixFilesTest, AttribChangesAFileThatItsOwnerMayNotRead) {
   EXPECT_EQ(seen, std::to_string(0200) + " 0");
 }
 
+// The threads the kernel counts in this process: more than the test's own one under a
+// user-mode emulator (qemu-user), which runs threads of its own beside the program's.
+int KernelThreads() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  }
+  return 0;
+}
+
 // The attribute change needs nothing but the kit's directory: with /proc hidden (in a
 // mount namespace of a child's own) it works as before.
 TEST_F(PosixFilesTest, AttribNeedsNoProcFileSystem) {
   chmod(dir_.c_str(), 0777);
   const std::string seen = testing::InUnprivilegedChild([] {
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no namespace of its own");
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      if (errno == EINVAL && KernelThreads() > 1) return std::string("threaded");
+      return std::string("no namespace of its own");
+    }
     if (mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return std::string("/proc not hidden");
     if (access("/proc/self/fd", F_OK) == 0) return std::string("/proc still there");
     Write("lesson1.bas", "x");
@@ -206,6 +219,10 @@ TEST_F(PosixFilesTest, AttribNeedsNoProcFileSystem) {
     commands->Run("attrib -r lesson1.bas");
     return said + " " + std::to_string(Mode("lesson1.bas"));
   });
+  if (seen == "threaded") {
+    GTEST_SKIP() << "the kernel sees more threads than this test's one (a user-mode emulator "
+                    "runs it), and gives a user namespace to a single-threaded process only";
+  }
   EXPECT_EQ(seen, std::to_string(0444) + " " + std::to_string(0644));
 }
 

@@ -50,6 +50,10 @@ std::vector<double> PrintedNumbers(const std::string& out, bool* ended) {
 }
 
 TEST(BasicExampleE2eTest, ReadsBackWhatQvdefineWrote) {
+  if (ProgramCommand(DefinerBinary()).size() > 1) {
+    GTEST_SKIP() << "the script starts qvdefine itself, which runs only under the emulator "
+                    "here (this machine starts no other architecture's programs itself)";
+  }
   ASSERT_EQ(std::system("command -v bwbasic >/dev/null"), 0)
       << "bwbasic is missing: tools/install_dependencies.sh installs it";
   TempDir kit;

@@ -18,6 +18,11 @@
 #include <sstream>
 #include <stdexcept>
 
+// The emulator that starts a cross build's programs; none for a native build.
+#ifndef QV_EMULATOR
+#define QV_EMULATOR ""
+#endif
+
 namespace qv::e2e {
 namespace {
 
@@ -27,6 +32,21 @@ namespace {
   (void)!write(2, ": ", 2);
   (void)!write(2, text, std::strlen(text));
   _exit(127);
+}
+
+// Whether `binary` is a program for the machine this test is built for, as its ELF header's
+// class, byte order and machine tell.
+bool SameMachineAsThis(const std::string& binary) {
+  const auto header = [](const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    char bytes[20] = {};
+    file.read(bytes, sizeof bytes);
+    return file && std::memcmp(bytes, "\177ELF", 4) == 0
+               ? std::string(bytes + 4, 2) + std::string(bytes + 18, 2)
+               : std::string();
+  };
+  const std::string own = header("/proc/self/exe");
+  return !own.empty() && header(binary.c_str()) == own;
 }
 
 // In the child: sets up and replaces itself with the program.
@@ -62,7 +82,7 @@ namespace {
   if (o.unprivileged && geteuid() == 0) {
     args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
   }
-  args.push_back(binary);
+  for (auto& word : ProgramCommand(binary)) args.push_back(std::move(word));
   args.insert(args.end(), o.args.begin(), o.args.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -93,6 +113,11 @@ RunResult Decode(int status, const rusage& usage) {
 }
 
 }  // namespace
+
+std::vector<std::string> ProgramCommand(const std::string& binary) {
+  if (*QV_EMULATOR != '\0' && SameMachineAsThis(binary)) return {QV_EMULATOR, binary};
+  return {binary};
+}
 
 RunResult RunProgram(const std::string& binary, const std::string& dir, const RunOptions& o) {
   int out_pipe[2], err_pipe[2];

@@ -43,6 +43,11 @@ struct RunResult {
   std::string out, err;
 };
 
+// The command that starts `binary`: in a cross build a program built for the tests' machine
+// runs under the emulator that runs the tests (no binfmt_misc needed), and a script or a
+// tool of the build machine as it is.
+std::vector<std::string> ProgramCommand(const std::string& binary);
+
 // Runs `binary` with `dir` as its current directory and waits for it (at most a minute).
 RunResult RunProgram(const std::string& binary, const std::string& dir,
                      const RunOptions& options = {});

@@ -242,9 +242,13 @@ TEST_F(QvspritesE2eTest, TerminalOnStandardOutputShowsTheSheetAsWideAsItIs) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (chdir(kit.path().c_str()) != 0 || dup2(pty.terminal, 1) < 0) _exit(127);
-    char* argv[] = {const_cast<char*>(QV_SPRITES_BIN), const_cast<char*>("qvsprdef.tmp"), nullptr};
+    std::vector<std::string> command = ProgramCommand(QV_SPRITES_BIN);
+    command.push_back("qvsprdef.tmp");
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
     char* envp[] = {const_cast<char*>("TERM=xterm"), const_cast<char*>("NO_COLOR=1"), nullptr};
-    execve(argv[0], argv, envp);
+    execve(argv[0], argv.data(), envp);
     _exit(127);
   }
   const std::string shown = qv::testing::ReadAvailable(pty.master, 10000, 500);
