@@ -15,6 +15,8 @@ namespace qv {
 namespace {
 
 constexpr char kCtrlZ = 26;
+// What some editors put in front of a text saved as UTF-8.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Bytes that stop a run of bytes scanned a buffer at a time, as a table and as a list.
 // NUL (passed over) and Ctrl-Z (the end of the file) stop every run.
@@ -137,6 +139,11 @@ bool ChrDefReader::Refill() {
   pos_ = 0;
   end_ = file_.Read(std::span<char>(buffer_));
   if (end_ == 0) at_end_ = true;
+  // The first bytes are looked at once, as they come (a read may give fewer than three).
+  for (std::size_t i = 0; i < end_ && mark_bytes_ >= 0 && mark_bytes_ < 3; ++i) {
+    mark_bytes_ =
+        buffer_[i] == kByteOrderMark[static_cast<std::size_t>(mark_bytes_)] ? mark_bytes_ + 1 : -1;
+  }
   return end_ != 0;
 }
 
@@ -200,6 +207,9 @@ void ChrDefReader::EndItemAfterValue() {
 
 void ChrDefReader::Fail(ErrorCode code, std::int64_t item, std::int64_t line) const {
   std::string where = "line " + std::to_string(line) + ", item " + std::to_string(item);
+  // The mark reads as the start of the first item (a size code 0, the small cell), so the
+  // items are not what they were meant to be.
+  if (mark_bytes_ == 3) where += "; the file begins with a UTF-8 byte-order mark";
   // Such a file reads as one long first item, so its end comes as a surprise.
   if (code == ErrorCode::kInputPastEndOfFile && lf_count_ > 0 && !saw_cr_) {
     where += "; the file's lines end in LF without CR";

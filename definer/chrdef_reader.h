@@ -51,8 +51,10 @@ namespace qv {
 //   The sign is applied afterwards (-&HFFFF is 1).
 // - -0 reads as 0.
 //
-// Every throw is a RunTimeError whose context says the line and item number. After a
-// throw the reader stands after the failing item; callers are expected to stop.
+// Every throw is a RunTimeError whose context says the line and item number, and adds that
+// the file begins with a UTF-8 byte-order mark when it does (the mark is read as any other
+// bytes). After a throw the reader stands after the failing item; callers are expected to
+// stop.
 class ChrDefReader {
  public:
   static constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -113,6 +115,9 @@ class ChrDefReader {
   std::int64_t items_begun_ = 0;
   std::int64_t item_line_ = 1;  // the line on which the last number item began
   bool saw_cr_ = false;         // a CR has ended an item or a line
+  // How many of the first bytes are those of a UTF-8 byte-order mark (3 for all of it), or
+  // -1 when they are not.
+  int mark_bytes_ = 0;
 };
 
 }  // namespace qv

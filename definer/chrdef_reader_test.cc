@@ -338,6 +338,66 @@ TEST(ChrDefReaderTest, EndOfAFileWithoutCarriageReturnsSaysSo) {
   }
 }
 
+// A UTF-8 byte-order mark in front reads as the start of the first item (the size code 2
+// becomes 0, the small cell), so the large cell's rows run out; every failure says the
+// file begins with one, and only then.
+TEST(ChrDefReaderTest, AFailureTellsOfAByteOrderMarkInFront) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string note = "; the file begins with a UTF-8 byte-order mark";
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> chunks;
+    ErrorCode code;
+    std::string where;
+  } kCases[] = {
+      {"mark, then the end",
+       mark + "2\r\n-1\r\n",
+       {4096},
+       ErrorCode::kInputPastEndOfFile,
+       "line 3, item 3" + note},
+      {"mark read a byte at a time",
+       mark + "2\r\n-1\r\n",
+       {1},
+       ErrorCode::kInputPastEndOfFile,
+       "line 3, item 3" + note},
+      {"mark and LF line ends",
+       mark + "1\n-1\n5\n",
+       {2, 5},
+       ErrorCode::kInputPastEndOfFile,
+       "line 4, item 2" + note + "; the file's lines end in LF without CR"},
+      {"mark, then an overflow",
+       mark + "1\r\n99999999999\r\n-1\r\n",
+       {4096},
+       ErrorCode::kOverflow,
+       "line 2, item 2" + note},
+      {"no mark", "2\r\n-1\r\n", {4096}, ErrorCode::kInputPastEndOfFile, "line 3, item 3"},
+      {"two bytes of a mark",
+       "\xEF\xBB"
+       "2\r\n-1\r\n",
+       {1},
+       ErrorCode::kInputPastEndOfFile,
+       "line 3, item 3"},
+      {"a mark after the start",
+       "2\r\n" + mark + "-1\r\n",
+       {4096},
+       ErrorCode::kInputPastEndOfFile,
+       "line 3, item 3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    qv::testing::StringInput file(c.text, c.chunks);
+    ChrDefReader reader(file);
+    try {
+      for (int i = 0; i < 3; ++i) reader.ReadLong();
+      ADD_FAILURE() << "no failure";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      EXPECT_EQ(e.context(), c.where);
+    }
+  }
+}
+
 // An InputFile that makes its bytes as they are read: runs of a repeated pattern.
 class GeneratedInput : public InputFile {
  public:

@@ -114,9 +114,15 @@ void CheckSteps(std::string_view file, const std::vector<Step>& steps) {
       QV_FUZZ_CHECK(where.starts_with("line ") && where.ends_with(item), "a failure names its item",
                     s.Describe());
       const std::string_view read = file.substr(0, file.find('\x1a'));
-      QV_FUZZ_CHECK(note.empty() || (note == "; the file's lines end in LF without CR" &&
-                                     *s.error == ErrorCode::kInputPastEndOfFile &&
-                                     read.find('\n') != std::string_view::npos),
+      constexpr std::string_view kMarkNote = "; the file begins with a UTF-8 byte-order mark";
+      const bool marked = file.starts_with("\xEF\xBB\xBF");
+      QV_FUZZ_CHECK(note.starts_with(kMarkNote) == marked,
+                    "a failure tells of a byte-order mark exactly when the file begins with one",
+                    s.Describe());
+      const std::string_view lf_note = marked ? note.substr(kMarkNote.size()) : note;
+      QV_FUZZ_CHECK(lf_note.empty() || (lf_note == "; the file's lines end in LF without CR" &&
+                                        *s.error == ErrorCode::kInputPastEndOfFile &&
+                                        read.find('\n') != std::string_view::npos),
                     "only 62 tells of LF line ends, and only in a file with an LF", s.Describe());
       if (*s.error == ErrorCode::kInputPastEndOfFile) {
         const auto line = std::count(read.begin(), read.end(), '\n') + 1;

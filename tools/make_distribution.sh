@@ -175,11 +175,17 @@ if [ -n "$secret_key" ]; then
   # A fixed trusted comment: the signature is as reproducible as what it signs.
   sign=(minisign -S -s "$secret_key" -m "$work/SHA256SUMS" -x "$work/SHA256SUMS.minisig"
         -t "quorva distribution SHA256SUMS, timestamp:$epoch")
+  signed=0
   if [ -n "${QV_SIGN_PASSWORD_FILE:-}" ]; then
-    "${sign[@]}" <"$QV_SIGN_PASSWORD_FILE" >/dev/null
+    # minisign prompts for the password even when it comes from a file, and no one is
+    # there to read the prompt: what it says goes to the log without it.
+    "${sign[@]}" <"$QV_SIGN_PASSWORD_FILE" >/dev/null 2>"$work/minisign.err" || signed=$?
+    sed 's/^Password: //; /^$/d' "$work/minisign.err" >&2
   else
-    "${sign[@]}" >/dev/null
-  fi || { say "minisign could not sign SHA256SUMS with $secret_key; nothing was written to $output_dir"; exit 1; }
+    "${sign[@]}" >/dev/null || signed=$?
+  fi
+  [ "$signed" -eq 0 ] ||
+    { say "minisign could not sign SHA256SUMS with $secret_key; nothing was written to $output_dir"; exit 1; }
   published+=(SHA256SUMS.minisig)
 fi
 

@@ -109,6 +109,8 @@ run_pass() {
     exit 1
   fi
   echo "Windows distribution verified under Wine$who: status V, $shown"
+  # The maintainer's guide gives the Windows programs' lengths: they hold for these.
+  [ -n "$user" ] || tests/maintainer_guide_test.sh --windows . "$kit"
 
   # Its audit: the digests stamped by the native tools (nettle) are what Windows' own SHA-256
   # (CNG) finds, file by file; a changed byte of the same length is different content.

@@ -382,10 +382,14 @@ TEST_F(AuditE2eTest, APasswordComesFromItsFileAndAWrongOneWritesNothing) {
   EXPECT_NE(r.exit_status, 0);
   EXPECT_FALSE(Exists(out / "wrong")) << r.err;
   EXPECT_EQ(r.err.find("wrong horse"), std::string::npos);
+  // minisign's reason is told, without the prompt that no one is there to answer.
+  EXPECT_NE(r.err.find("Wrong password for that key\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Password:"), std::string::npos) << r.err;
 
   r = make({"--sign", keys / "locked.key", source, out / "signed"}, keys / "password");
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(r.out.find("right horse") + r.err.find("right horse"), 2 * std::string::npos);
+  EXPECT_EQ(r.err.find("Password:"), std::string::npos) << r.err;
   RunOptions check;
   check.args = {"-V", "-p", keys / "locked.pub", "-m", "SHA256SUMS"};
   EXPECT_EQ(RunProgram("/usr/bin/minisign", out / "signed", check).exit_status, 0);

@@ -206,6 +206,24 @@ TEST_F(DefinerE2eTest, FailuresEndOnTheErrorScreenWithNoSpriteFile) {
   ExpectErrorScreen(Define(), "53 File not found while opening qvchrdef.tmp");
 }
 
+// A file saved by an editor with a UTF-8 byte-order mark in front: the mark makes the size
+// code 2 read as 0, so the demonstration's large rocket runs out of rows, and the line
+// says why; the small shapes read as they are (their size code is not 2 either way).
+TEST_F(DefinerE2eTest, AByteOrderMarkInFrontIsToldWhenTheRunFails) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const RunResult large =
+      Define(mark + ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_large.chr"));
+  ExpectErrorScreen(large, "62 Input past end of file while reading row string ");
+  EXPECT_TRUE(large.err.ends_with("; the file begins with a UTF-8 byte-order mark]\n"))
+      << large.err;
+
+  const RunResult small =
+      Define(mark + ReadFile(std::string(QV_SAMPLES_DIR) + "/shapes_small.chr"));
+  EXPECT_EQ(small.exit_status, 0);
+  EXPECT_EQ(small.err, "");
+  EXPECT_EQ(Lines(Sprites()), 14u * 6 + 1);
+}
+
 TEST_F(DefinerE2eTest, ModesGiveTheirBlocks) {
   struct Case {
     const char* mode;

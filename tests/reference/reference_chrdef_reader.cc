@@ -43,6 +43,7 @@ void ChrDefReader::EndItemAfterValue() {
 
 void ChrDefReader::Fail(ErrorCode code, std::int64_t item, std::int64_t line) const {
   std::string where = "line " + std::to_string(line) + ", item " + std::to_string(item);
+  if (text_.starts_with("\xEF\xBB\xBF")) where += "; the file begins with a UTF-8 byte-order mark";
   if (code == ErrorCode::kInputPastEndOfFile && lines_ > 1 && !saw_cr_) {
     where += "; the file's lines end in LF without CR";
   }
