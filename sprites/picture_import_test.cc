@@ -219,6 +219,19 @@ TEST(PictureImportTest, DamagedFilesAreRefusedAlikeOnEveryPlatform) {
   const std::string good = EncodePng(TwoCells(6, 8, false));
   std::string flipped = good;
   flipped[good.size() - 30] ^= 0x01;  // inside the pixels: the chunk's CRC no longer holds
+  // Palette pictures of 17 entries (a transparent one, then the 16 colours).
+  TestPicture beyond_palette = TwoCells(3, 8, false);
+  beyond_palette.samples.at(5 * 32 + 3) = 17;
+  TestPicture interlaced_beyond_palette = TwoCells(3, 8, true);
+  interlaced_beyond_palette.samples.at(11 * 32 + 31) = 200;  // in a cell that is transparent
+  TestPicture too_many_alphas = TwoCells(3, 8, false);
+  too_many_alphas.transparency.assign(18, 255);
+  // Image data that go on after the picture's rows: stored blocks of a megabyte of zeros, or
+  // rows of one more pixel.
+  TestPicture long_data = TwoCells(6, 8, false);
+  long_data.beyond.assign(1 << 20, '\0');
+  TestPicture interlaced_long_data = TwoCells(6, 16, true);
+  interlaced_long_data.beyond.assign(9, '\0');
   const struct {
     const char* name;
     std::string bytes;
@@ -231,6 +244,18 @@ TEST(PictureImportTest, DamagedFilesAreRefusedAlikeOnEveryPlatform) {
       {"cut before its end chunk", good.substr(0, good.size() - 12),
        "refused: the file ends inside the picture (is it truncated?)"},
       {"a pixel byte changed", flipped, "refused: the PNG picture is corrupt (IDAT: CRC error)"},
+      {"a palette index beyond the palette", EncodePng(beyond_palette),
+       "refused: the PNG picture is corrupt (a pixel's palette index 17 is beyond its 17 "
+       "colours)"},
+      {"the same, interlaced, where no shape is", EncodePng(interlaced_beyond_palette),
+       "refused: the PNG picture is corrupt (a pixel's palette index 200 is beyond its 17 "
+       "colours)"},
+      {"more alphas than colours", EncodePng(too_many_alphas),
+       "refused: the PNG picture is corrupt (tRNS: invalid)"},
+      {"a megabyte of image data beyond the picture", EncodePng(long_data),
+       "refused: the PNG picture is corrupt (its image data go on beyond the picture)"},
+      {"nine bytes beyond an interlaced picture", EncodePng(interlaced_long_data),
+       "refused: the PNG picture is corrupt (its image data go on beyond the picture)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
