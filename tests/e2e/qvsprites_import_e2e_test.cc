@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <array>
@@ -179,6 +180,31 @@ TEST_F(QvspritesImportE2eTest, GridThenImportGivesBackTheShapesAndTheSameSpriteF
     EXPECT_EQ(imported, shapes);
     EXPECT_EQ(NamesFrom(kit.path(), "out.chr."), std::vector<std::string>{});
     EXPECT_EQ(Define(imported, c.mode), sprite_file);
+  }
+}
+
+TEST_F(QvspritesImportE2eTest, AReplacedOutputKeepsThePermissionsOfTheFileItReplaces) {
+  namespace fs = std::filesystem;
+  Define(CharacterFile(kSmallCell, -1, {1}, [](int, int x, int y) { return (x + y) % 16; }), "12");
+  const struct Umask {
+    mode_t before = umask(022);
+    ~Umask() { umask(before); }
+  } umask_022;
+  const auto mode_of = [&](const char* name) { return fs::status(kit / name).permissions(); };
+  const auto grid = [&] { return Sprites({"--grid", "qvsprdef.tmp", "grid.png"}).exit_status; };
+  // New files take the umask's permissions; replaced ones, those they replace.
+  ASSERT_EQ(grid(), 0);
+  ASSERT_EQ(Import({}, "grid.png").exit_status, 0);
+  EXPECT_EQ(mode_of("grid.png"), static_cast<fs::perms>(0644));
+  EXPECT_EQ(mode_of("out.chr"), static_cast<fs::perms>(0644));
+  for (const int mode : {0600, 0640, 0664, 0604}) {
+    SCOPED_TRACE(mode);
+    fs::permissions(kit / "grid.png", static_cast<fs::perms>(mode));
+    fs::permissions(kit / "out.chr", static_cast<fs::perms>(mode));
+    ASSERT_EQ(grid(), 0);
+    ASSERT_EQ(Import({}, "grid.png").exit_status, 0);
+    EXPECT_EQ(mode_of("grid.png"), static_cast<fs::perms>(mode));
+    EXPECT_EQ(mode_of("out.chr"), static_cast<fs::perms>(mode));
   }
 }
 
