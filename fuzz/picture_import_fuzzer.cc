@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScreenMode mode = kModes[data[0] & 3];
   const Cell& cell = data[0] & 4 ? kLargeCell : kSmallCell;
   const int first = 90 - 4 * (data[0] >> 3);
-  std::vector<Rgb8> colours = *ShapePalette(mode, -1);
+  std::vector<Rgb> colours = *ShapeIntensities(mode, -1);
   colours.resize(static_cast<std::size_t>(ShapeColours(mode)));
 
   std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "rb");

@@ -1,6 +1,7 @@
 #include "sprites/contact_sheet.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/screen/bitmap_font.h"
 
@@ -135,8 +136,10 @@ TerminalSheet::TerminalSheet(int columns, const std::vector<Rgb8>& palette, Colo
 void TerminalSheet::Add(const SpriteShape& shape) {
   band_.push_back(shape);
   // One column between shapes; the line holds as many as fit, and at least one.
-  const int per_line = std::max(1, (columns_ + 1) / (shape.width + 1));
-  if (static_cast<int>(band_.size()) >= per_line) WriteBand();
+  // In 64 bits: the terminal's width may be as large as an int holds (COLUMNS=2147483647).
+  const std::int64_t per_line =
+      std::max<std::int64_t>(1, (std::int64_t{columns_} + 1) / (std::int64_t{shape.width} + 1));
+  if (static_cast<std::int64_t>(band_.size()) >= per_line) WriteBand();
 }
 
 void TerminalSheet::Finish() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace qv::sprites {
 namespace {
 
@@ -54,6 +57,17 @@ TEST(TerminalSheetTest, PutsAsManyShapesOnALineAsTheTerminalHolds) {
             "cap\n"
             "\n12. 1\n\u2584\u2588\u2588 \u2584\u2588\u2588\n"
             "\n2\n\u2584\u2588\u2588\n");
+}
+
+TEST(TerminalSheetTest, TheWidestTerminalAnIntCanNameHoldsEveryShapeOnOneLine) {
+  std::string out;
+  TerminalSheet sheet(std::numeric_limits<int>::max(), {{0, 0, 0}, {255, 0, 0}}, ColourDepth::kNone,
+                      "cap", [&](std::string_view text) { out += text; });
+  for (int i = 0; i < 3; ++i) sheet.Add(Solid(std::to_string(i), 1));
+  sheet.Finish();
+  EXPECT_EQ(out,
+            "cap\n"
+            "\n0   1   2\n\u2584\u2588\u2588 \u2584\u2588\u2588 \u2584\u2588\u2588\n");
 }
 
 }  // namespace

@@ -31,25 +31,53 @@ std::string Hex(const std::uint16_t* samples, int count, int bit_depth) {
   return text;
 }
 
-std::string Describe(const PixelFault& fault, int bit_depth, const std::string& mode) {
+std::string Hex(const Rgb8& colour) {
+  const std::uint16_t samples[3] = {static_cast<std::uint16_t>(colour.red * 257),
+                                    static_cast<std::uint16_t>(colour.green * 257),
+                                    static_cast<std::uint16_t>(colour.blue * 257)};
+  return Hex(samples, 3, 8);
+}
+
+// The colour closest to the pixel's red, green and blue (the least sum of squared
+// differences), the lower number of two as close.
+std::size_t NearestColour(const PixelFault& fault, const std::vector<Rgb8>& colours) {
+  std::size_t nearest = 0;
+  std::int64_t least = -1;
+  for (std::size_t n = 0; n < colours.size(); ++n) {
+    std::int64_t distance = 0;
+    const int own[3] = {colours[n].red, colours[n].green, colours[n].blue};
+    for (int i = 0; i < 3; ++i) {
+      const std::int64_t d = std::int64_t{fault.rgba[static_cast<std::size_t>(i)]} - own[i] * 257;
+      distance += d * d;
+    }
+    if (least < 0 || distance < least) {
+      least = distance;
+      nearest = n;
+    }
+  }
+  return nearest;
+}
+
+std::string Describe(const PixelFault& fault, int bit_depth, const std::string& mode,
+                     const std::vector<Rgb8>& colours) {
   std::string text = "pixel (" + std::to_string(fault.x) + ", " + std::to_string(fault.y) +
                      "): " + Hex(fault.rgba.data(), 3, bit_depth);
   const int alpha = bit_depth == 16 ? fault.rgba[3] : fault.rgba[3] / 257;
   const int opaque = bit_depth == 16 ? 65535 : 255;
   if (alpha != opaque) {
-    return text + " with alpha " + std::to_string(alpha) + " of " + std::to_string(opaque) +
-           ", partly transparent";
+    text += " with alpha " + std::to_string(alpha) + " of " + std::to_string(opaque) +
+            ", partly transparent";
+  } else {
+    text += ", not a colour of mode " + mode;
   }
-  return text + ", not a colour of mode " + mode;
+  const std::size_t nearest = NearestColour(fault, colours);
+  return text + "; nearest colour " + std::to_string(nearest) + " (" + Hex(colours[nearest]) + ")";
 }
 
 std::string ColourList(const std::vector<Rgb8>& colours) {
   std::string text;
   for (std::size_t n = 0; n < colours.size(); ++n) {
-    const std::uint16_t samples[3] = {static_cast<std::uint16_t>(colours[n].red * 257),
-                                      static_cast<std::uint16_t>(colours[n].green * 257),
-                                      static_cast<std::uint16_t>(colours[n].blue * 257)};
-    text += (n == 0 ? "" : ", ") + std::to_string(n) + " " + Hex(samples, 3, 8);
+    text += (n == 0 ? "" : ", ") + std::to_string(n) + " " + Hex(colours[n]);
   }
   return text;
 }
@@ -64,16 +92,17 @@ bool SameFile(const std::string& a, const std::string& b) {
 int RunImport(const ImportOptions& options, std::FILE* err) {
   const char* picture_name = options.picture.c_str();
   const std::string mode = ModeName(options.mode);
-  std::optional<std::vector<Rgb8>> palette = ShapePalette(options.mode, options.background);
+  std::optional<std::vector<Rgb>> palette = ShapeIntensities(options.mode, options.background);
   if (!palette) {
     std::fprintf(err, "qvsprites: %s\n", BackgroundRefusal(options.background).c_str());
     return kImportUsageError;
   }
   palette->resize(static_cast<std::size_t>(ShapeColours(options.mode)));
-  const std::vector<Rgb8>& colours = *palette;
+  const std::vector<Rgb>& intensities = *palette;
+  const std::vector<Rgb8> colours = ToRgb8(intensities);
   // A picture could not tell colour 0 from another colour of the same value.
   for (std::size_t n = 1; n < colours.size(); ++n) {
-    if (options.background >= 0 && colours[n] == colours[0]) {
+    if (options.background >= 0 && intensities[n] == intensities[0]) {
       std::fprintf(err,
                    "qvsprites: --background: %lld is the colour of colour %zu in mode %s; a "
                    "picture could not tell colour 0 from it\n",
@@ -101,7 +130,7 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
     int shapes = 0;
     at = options.picture;
     const ImportFaults faults =
-        ImportPicture(*picture, options.cell, options.first, colours,
+        ImportPicture(*picture, options.cell, options.first, intensities,
                       [&](int number, const std::vector<std::string>& rows) {
                         at = options.output;
                         listing.Add(number, rows);
@@ -117,12 +146,18 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
                    picture_name, static_cast<long long>(faults.pixel_count),
                    faults.pixel_count == 1 ? "pixel is" : "pixels are", mode.c_str());
       for (const PixelFault& fault : faults.pixels) {
-        std::fprintf(err, "  %s\n", Describe(fault, bit_depth, mode).c_str());
+        std::fprintf(err, "  %s\n", Describe(fault, bit_depth, mode, colours).c_str());
       }
       const auto unlisted = faults.pixel_count - static_cast<std::int64_t>(faults.pixels.size());
       if (unlisted > 0) std::fprintf(err, "  and %lld more\n", static_cast<long long>(unlisted));
       std::fprintf(err, "qvsprites: the colours of mode %s: %s\n", mode.c_str(),
                    ColourList(colours).c_str());
+      const std::string file = PaletteFileName(options.mode);
+      std::fprintf(err,
+                   "qvsprites: to draw in them, load the palette file palettes/%s.gpl (or .pal, "
+                   ".hex) of the tools archive into the editor%s\n",
+                   file.c_str(),
+                   options.background >= 0 ? "; its colour 0 is black, not the background" : "");
     }
     if (faults.numbering_position) {
       const int position = *faults.numbering_position;

@@ -1,5 +1,7 @@
 #include "sprites/picture_import.h"
 
+#include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace qv::sprites {
@@ -13,7 +15,7 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 }  // namespace
 
 ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
-                           const std::vector<Rgb8>& colours, const ShapeSink& shape) {
+                           const std::vector<Rgb>& colours, const ShapeSink& shape) {
   const PictureFacts& facts = picture.facts();
   if (facts.width % cell.width != 0 || facts.height % cell.height != 0) {
     throw std::runtime_error(
@@ -21,11 +23,21 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
         " pixels, which is not a whole number of " + cell.name + " cells (" +
         std::to_string(cell.width) + " x " + std::to_string(cell.height) + ") across and down");
   }
-  // The colours as 16-bit samples, packed for a quick comparison.
-  std::vector<std::uint64_t> packed;
-  for (const Rgb8& c : colours) {
-    packed.push_back(std::uint64_t{c.red} * 257 << 32 | std::uint64_t{c.green} * 257 << 16 |
-                     std::uint64_t{c.blue} * 257);
+  // Each 16-bit sample as the intensity it renders, or kNoIntensity; the colours as
+  // intensities, packed for a quick comparison with a pixel's.
+  constexpr std::uint8_t kNoIntensity = 0xFF;
+  std::array<std::uint8_t, 256> intensity{};
+  for (int value = 0; value < 256; ++value) {
+    const std::optional<std::uint8_t> v = IntensityOf(static_cast<std::uint8_t>(value));
+    intensity[static_cast<std::size_t>(value)] = v ? *v : kNoIntensity;
+  }
+  const auto intensity_of = [&](std::uint16_t sample) -> std::uint32_t {
+    if ((sample >> 8) != (sample & 0xFF)) return kNoIntensity;  // not an 8-bit value * 257
+    return intensity[sample & 0xFF];
+  };
+  std::vector<std::uint32_t> packed;
+  for (const Rgb& c : colours) {
+    packed.push_back(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
   }
   const auto width = static_cast<std::size_t>(facts.width);
   const int across = facts.width / cell.width, down = facts.height / cell.height;
@@ -44,7 +56,8 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
           out[x] = kTransparent;
           continue;
         }
-        const std::uint64_t rgb = std::uint64_t{p[0]} << 32 | std::uint64_t{p[1]} << 16 | p[2];
+        const std::uint32_t rgb =
+            intensity_of(p[0]) << 16 | intensity_of(p[1]) << 8 | intensity_of(p[2]);
         std::size_t n = 0;
         if (p[3] == 0xFFFF) {
           while (n < packed.size() && packed[n] != rgb) ++n;

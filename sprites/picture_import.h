@@ -37,14 +37,17 @@ struct ImportFaults {
 
 // Reads the shapes of `picture`, cells of `cell` side by side, left to right and top to
 // bottom, the cell at position k numbered first + k; each pixel fully transparent
-// (colour 0) or opaque in one of `colours` (colour number n at index n). `shape` is
+// (colour 0) or opaque in one of `colours` (colour number n at index n, intensities 0 to
+// 63), each of its samples an 8-bit rendering of the colour's intensity that IntensityOf
+// takes (in a 16-bit picture, that value times 257). Where two colours are the same, the
+// lower number is taken. `shape` is
 // handed each cell that holds a shape, in order, with its number and its rows of colour
 // digits; a cell with a refused pixel or number is not handed on, and every cell is read
 // all the same so that the faults can all be told. Throws std::runtime_error when the
 // picture is not a whole number of cells, or cannot be read.
 using ShapeSink = std::function<void(int number, const std::vector<std::string>& rows)>;
 ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
-                           const std::vector<Rgb8>& colours, const ShapeSink& shape);
+                           const std::vector<Rgb>& colours, const ShapeSink& shape);
 
 }  // namespace qv::sprites
 

@@ -28,16 +28,32 @@ using qv::testing::EncodePng;
 using qv::testing::TempDir;
 using qv::testing::TestPicture;
 
-std::vector<Rgb8> Mode12() {
-  std::vector<Rgb8> colours = *ShapePalette(ScreenMode::kSixteenColour, -1);
+std::vector<Rgb> Mode12Intensities() {
+  std::vector<Rgb> colours = *ShapeIntensities(ScreenMode::kSixteenColour, -1);
   colours.resize(16);
   return colours;
 }
 
+// An intensity 0 to 63 widened to 8 bits in one of the ways pixel editors' palettes do.
+using Rendering = std::uint8_t (*)(std::uint8_t);
+std::uint8_t Published(std::uint8_t v) { return ToRgb8(Rgb{v, 0, 0}).red; }
+std::uint8_t TimesFour(std::uint8_t v) { return static_cast<std::uint8_t>(v * 4); }
+std::uint8_t Replicated(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
+
+std::vector<Rgb8> Mode12As(Rendering rendering) {
+  std::vector<Rgb8> colours;
+  for (const Rgb& c : Mode12Intensities()) {
+    colours.push_back({rendering(c.red), rendering(c.green), rendering(c.blue)});
+  }
+  return colours;
+}
+
 // The picture of two small cells, shape (x + y) % 16 in the first with a transparent
-// diagonal, the second cell transparent, in the PNG kind `kind` makes of an RGBA pixel.
-TestPicture TwoCells(int colour_type, int bit_depth, bool interlaced) {
-  const std::vector<Rgb8> colours = Mode12();
+// diagonal, the second cell transparent, in the PNG kind `kind` makes of an RGBA pixel,
+// its colours as `rendering` gives them.
+TestPicture TwoCells(int colour_type, int bit_depth, bool interlaced,
+                     Rendering rendering = Published) {
+  const std::vector<Rgb8> colours = Mode12As(rendering);
   TestPicture p;
   p.width = 32;
   p.height = 12;
@@ -85,7 +101,7 @@ std::string Import(const std::string& path) {
     ShapeListing listing(ShapeListing::Form::kCharacterFile, kSmallCell, -1,
                          [&](std::string_view text) { out += text; });
     const ImportFaults faults = ImportPicture(
-        *picture, kSmallCell, 4, Mode12(),
+        *picture, kSmallCell, 4, Mode12Intensities(),
         [&](int number, const std::vector<std::string>& rows) { listing.Add(number, rows); });
     picture->Finish();
     if (faults.any()) return "faults: " + std::to_string(faults.pixel_count);
@@ -114,6 +130,50 @@ TEST(PictureImportTest, EveryKindOfPngGivesTheSameRowsAndOutput) {
     qv::testing::WriteFile(dir / "in.png", EncodePng(c.picture));
     EXPECT_EQ(Import(dir / "in.png"), Expected());
   }
+}
+
+TEST(PictureImportTest, EachCommonRenderingOfThePaletteGivesTheSameRows) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    TestPicture picture;
+  } kCases[] = {
+      {"times four (#A80000, #545454, #FCFCFC)", TwoCells(6, 8, false, TimesFour)},
+      {"times four, 16 bits", TwoCells(6, 16, false, TimesFour)},
+      {"times four, palette", TwoCells(3, 8, false, TimesFour)},
+      {"bits replicated (#AA0000, #555555, #FFFFFF)", TwoCells(6, 8, false, Replicated)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    qv::testing::WriteFile(dir / "in.png", EncodePng(c.picture));
+    EXPECT_EQ(Import(dir / "in.png"), Expected());
+  }
+  // A pixel whose intensities mix the renderings is one colour all the same.
+  TestPicture mixed = TwoCells(6, 8, false);
+  mixed.samples.at(4 * 1 + 2) = TimesFour(42);  // (1, 0), colour 1: blue 168 rather than 170
+  mixed.samples.at(4 * 2 + 1) = TimesFour(42);  // (2, 0), colour 2: green too
+  qv::testing::WriteFile(dir / "in.png", EncodePng(mixed));
+  EXPECT_EQ(Import(dir / "in.png"), Expected());
+}
+
+TEST(PictureImportTest, OnlyTheRenderingsOfAnIntensityLeadBackToIt) {
+  for (int value = 0; value < 256; ++value) {
+    const std::optional<std::uint8_t> v = IntensityOf(static_cast<std::uint8_t>(value));
+    if (!v) continue;
+    SCOPED_TRACE(value);
+    ASSERT_LT(*v, 64);
+    EXPECT_TRUE(value == Published(*v) || value == TimesFour(*v) || value == Replicated(*v));
+  }
+  for (std::uint8_t v = 0; v < 64; ++v) {
+    SCOPED_TRACE(static_cast<int>(v));
+    for (const Rendering rendering : {Published, TimesFour, Replicated}) {
+      EXPECT_EQ(IntensityOf(rendering(v)), v);
+    }
+  }
+  // A value between the renderings: 42 is 168 (times four) or 170; 169 is neither.
+  EXPECT_EQ(IntensityOf(169), std::nullopt);
+  EXPECT_EQ(IntensityOf(1), std::nullopt);
+  EXPECT_EQ(IntensityOf(254), std::nullopt);  // 63 is 252 or 255
 }
 
 TEST(PictureImportTest, GreyAndTransparentColourKindsReadAsTheirColours) {
@@ -159,6 +219,19 @@ TEST(PictureImportTest, DamagedFilesAreRefusedAlikeOnEveryPlatform) {
   const std::string good = EncodePng(TwoCells(6, 8, false));
   std::string flipped = good;
   flipped[good.size() - 30] ^= 0x01;  // inside the pixels: the chunk's CRC no longer holds
+  // Palette pictures of 17 entries (a transparent one, then the 16 colours).
+  TestPicture beyond_palette = TwoCells(3, 8, false);
+  beyond_palette.samples.at(5 * 32 + 3) = 17;
+  TestPicture interlaced_beyond_palette = TwoCells(3, 8, true);
+  interlaced_beyond_palette.samples.at(11 * 32 + 31) = 200;  // in a cell that is transparent
+  TestPicture too_many_alphas = TwoCells(3, 8, false);
+  too_many_alphas.transparency.assign(18, 255);
+  // Image data that go on after the picture's rows: stored blocks of a megabyte of zeros, or
+  // rows of one more pixel.
+  TestPicture long_data = TwoCells(6, 8, false);
+  long_data.beyond.assign(1 << 20, '\0');
+  TestPicture interlaced_long_data = TwoCells(6, 16, true);
+  interlaced_long_data.beyond.assign(9, '\0');
   const struct {
     const char* name;
     std::string bytes;
@@ -171,6 +244,18 @@ TEST(PictureImportTest, DamagedFilesAreRefusedAlikeOnEveryPlatform) {
       {"cut before its end chunk", good.substr(0, good.size() - 12),
        "refused: the file ends inside the picture (is it truncated?)"},
       {"a pixel byte changed", flipped, "refused: the PNG picture is corrupt (IDAT: CRC error)"},
+      {"a palette index beyond the palette", EncodePng(beyond_palette),
+       "refused: the PNG picture is corrupt (a pixel's palette index 17 is beyond its 17 "
+       "colours)"},
+      {"the same, interlaced, where no shape is", EncodePng(interlaced_beyond_palette),
+       "refused: the PNG picture is corrupt (a pixel's palette index 200 is beyond its 17 "
+       "colours)"},
+      {"more alphas than colours", EncodePng(too_many_alphas),
+       "refused: the PNG picture is corrupt (tRNS: invalid)"},
+      {"a megabyte of image data beyond the picture", EncodePng(long_data),
+       "refused: the PNG picture is corrupt (its image data go on beyond the picture)"},
+      {"nine bytes beyond an interlaced picture", EncodePng(interlaced_long_data),
+       "refused: the PNG picture is corrupt (its image data go on beyond the picture)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -227,8 +312,9 @@ TEST(PictureImportTest, RefusedPixelsAreListedUpToTheLimitAndCounted) {
     void Finish() override {}
   } picture;
   int handed = 0;
-  const ImportFaults faults = ImportPicture(
-      picture, kSmallCell, 97, Mode12(), [&](int, const std::vector<std::string>&) { ++handed; });
+  const ImportFaults faults =
+      ImportPicture(picture, kSmallCell, 97, Mode12Intensities(),
+                    [&](int, const std::vector<std::string>&) { ++handed; });
   EXPECT_EQ(handed, 0);
   EXPECT_EQ(faults.pixel_count, 33);
   ASSERT_EQ(faults.pixels.size(), kListedPixelFaults);

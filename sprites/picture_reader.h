@@ -21,10 +21,37 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{4096} * 4096;
 bool WithinPictureLimits(std::uint32_t width, std::uint32_t height);
 std::string PictureBeyondLimits(std::uint32_t width, std::uint32_t height);
 
+// What CheckPngChunks hands a picture's compressed image data (its IDAT chunks) to, so that
+// a decoder's own check bounds what the data inflate to.
+class ImageDataCheck {
+ public:
+  virtual ~ImageDataCheck() = default;
+  // Before the data: the bytes the picture's rows take inflated (InflatedImageSize).
+  virtual void Start(std::uint64_t inflated_size) = 0;
+  // The data, piece by piece in order; then Finish. Each throws std::runtime_error
+  // (kImageDataBeyond, or the cause) once the data are found to inflate to more than that
+  // size, having inflated at most about that many bytes.
+  virtual void Take(std::span<const std::uint8_t> data) = 0;
+  virtual void Finish() = 0;
+};
+
+// The refusal of image data that inflate to more than the picture takes.
+inline constexpr char kImageDataBeyond[] =
+    "the PNG picture is corrupt (its image data go on beyond the picture)";
+
+// The refusal of a palette picture's pixel whose index is beyond its `colours` colours.
+std::string PaletteIndexBeyond(std::size_t index, std::size_t colours);
+
+// The bytes that the rows of a picture with this header take inflated, each with its filter
+// byte, pass by pass when interlaced; 0 for a colour type and depth that PNG does not have.
+std::uint64_t InflatedImageSize(std::uint32_t width, std::uint32_t height, int bit_depth,
+                                int colour_type, bool interlaced);
+
 // Reads every chunk of the PNG `file` after its signature, up to its end chunk, and checks
 // its CRC, so that a damaged picture is refused before any of it is decoded, and alike by
-// every platform's decoder. Leaves the file's position anywhere. Throws std::runtime_error.
-void CheckPngChunks(std::FILE* file);
+// every platform's decoder; hands the image data to `image_data`. Leaves the file's position
+// anywhere. Throws std::runtime_error.
+void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data);
 
 // The refusal of a file that ends early.
 inline constexpr char kPictureTruncated[] = "the file ends inside the picture (is it truncated?)";

@@ -1,6 +1,7 @@
 // PNG pictures read through libpng, row by row.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,10 +50,63 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
   png_error(png, "read");
 }
 
-// Reads the header and sets the transformations that give 16-bit RGBA.
+// The image data inflated into a scratch buffer and counted, so that data that go on beyond
+// the picture are refused before libpng spends its time on them: it would inflate them to
+// their end only to say so.
+class InflatedSizeCheck : public ImageDataCheck {
+ public:
+  InflatedSizeCheck() : scratch_(64 * 1024) {}
+  ~InflatedSizeCheck() override {
+    if (started_) inflateEnd(&stream_);
+  }
+
+  void Start(std::uint64_t inflated_size) override {
+    size_ = inflated_size;
+    if (inflateInit(&stream_) != Z_OK) throw std::runtime_error("out of memory");
+    started_ = true;
+  }
+
+  void Take(std::span<const std::uint8_t> data) override {
+    if (broken_) return;
+    stream_.next_in = const_cast<Bytef*>(data.data());
+    stream_.avail_in = static_cast<uInt>(data.size());
+    while (stream_.avail_in > 0) {
+      if (ended_) throw std::runtime_error(kImageDataBeyond);
+      stream_.next_out = scratch_.data();
+      stream_.avail_out = static_cast<uInt>(scratch_.size());
+      const int result = inflate(&stream_, Z_NO_FLUSH);
+      inflated_ += scratch_.size() - stream_.avail_out;
+      if (inflated_ > size_) throw std::runtime_error(kImageDataBeyond);
+      if (result == Z_STREAM_END) {
+        ended_ = true;
+      } else if (result != Z_OK) {
+        broken_ = true;  // a fault that libpng tells, in its words
+        return;
+      }
+    }
+  }
+
+  void Finish() override {}
+
+ private:
+  z_stream stream_{};
+  std::vector<Bytef> scratch_;
+  std::uint64_t size_ = 0, inflated_ = 0;
+  bool started_ = false, ended_ = false, broken_ = false;
+};
+
+// Reads the header and sets the transformations that give 16-bit RGBA; a palette picture's
+// rows are left as indices, one a byte, for ReadRow to look up.
 bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passes) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_sig_bytes(png, 8);
+  // What libpng would only warn of, an index beyond the palette or image data beyond the
+  // picture among it, is a corrupt picture. The ancillary chunks that do not change the
+  // pixels (colour profiles, text, ...) are passed over unread, so that a fault there,
+  // which changes nothing, refuses no picture.
+  png_set_benign_errors(png, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0, interlace = 0;
@@ -61,16 +115,39 @@ bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passe
   facts.height = static_cast<int>(height);
   facts.bit_depth = bit_depth == 16 ? 16 : 8;
   facts.interlaced = interlace != PNG_INTERLACE_NONE;
-  png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
-  png_set_gray_to_rgb(png);
-  if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
-    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+  const bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+  if (indexed) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);  // grey below 8 bits to 8, tRNS to alpha
+    png_set_gray_to_rgb(png);
+    if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+      png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+    }
+    png_set_expand_16(png);
   }
-  png_set_expand_16(png);
   passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 8) {
+  if (png_get_rowbytes(png, info) != std::size_t{width} * (indexed ? 1 : 8)) {
     png_error(png, "unexpected row layout");
+  }
+  return true;
+}
+
+// A palette picture's colours (PLTE) and their alphas (tRNS), as RGBA of 16 bits each.
+bool ReadPalette(png_structp png, png_infop info, std::vector<std::uint16_t>& rgba) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (!png_get_PLTE(png, info, &colours, &count)) png_error(png, "PLTE: missing");
+  png_bytep alphas = nullptr;
+  int alpha_count = 0;
+  if (!png_get_tRNS(png, info, &alphas, &alpha_count, nullptr)) alpha_count = 0;
+  for (int i = 0; i < count; ++i) {
+    const int alpha = i < alpha_count ? alphas[i] : 255;
+    for (const int v : {int{colours[i].red}, int{colours[i].green}, int{colours[i].blue}, alpha}) {
+      rgba.push_back(static_cast<std::uint16_t>(v * 257));
+    }
   }
   return true;
 }
@@ -115,7 +192,8 @@ class LibpngPictureReader : public PictureReader {
       RefuseBeyondLimits(field(8), field(12));
     }
     try {
-      CheckPngChunks(state_.file);
+      InflatedSizeCheck image_data;
+      CheckPngChunks(state_.file, image_data);
     } catch (const std::runtime_error&) {
       Close();
       throw;
@@ -133,7 +211,9 @@ class LibpngPictureReader : public PictureReader {
     png_set_chunk_malloc_max(png_, 8 * 1024 * 1024);
     int passes = 1;
     if (!ReadHeader(png_, info_, facts_, passes)) Fail();
-    row_bytes_ = static_cast<std::size_t>(facts_.width) * 8;
+    const bool indexed = png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE;
+    if (indexed && !ReadPalette(png_, info_, palette_)) Fail();
+    row_bytes_ = static_cast<std::size_t>(facts_.width) * (indexed ? 1 : 8);
     if (passes > 1) {
       // The passes fill rows all over the picture: it is decoded whole, here.
       whole_.resize(row_bytes_ * static_cast<std::size_t>(facts_.height));
@@ -158,8 +238,22 @@ class LibpngPictureReader : public PictureReader {
       bytes = row_.data();
     }
     ++next_row_;
-    for (std::size_t i = 0; i < rgba.size(); ++i) {
-      rgba[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    if (palette_.empty()) {
+      for (std::size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+      }
+      return;
+    }
+    const std::size_t colours = palette_.size() / 4;
+    for (std::size_t x = 0; x < rgba.size() / 4; ++x) {
+      const std::size_t index = bytes[x];
+      if (index >= colours) {
+        const std::string message = PaletteIndexBeyond(index, colours);
+        Close();
+        throw std::runtime_error(message);
+      }
+      std::copy_n(palette_.begin() + static_cast<std::ptrdiff_t>(index * 4), 4,
+                  rgba.begin() + static_cast<std::ptrdiff_t>(x * 4));
     }
   }
 
@@ -194,6 +288,7 @@ class LibpngPictureReader : public PictureReader {
   PictureFacts facts_;
   std::size_t row_bytes_ = 0;
   std::vector<png_byte> row_, whole_;
+  std::vector<std::uint16_t> palette_;  // of a palette picture: RGBA, 16 bits each
   int next_row_ = 0;
 };
 

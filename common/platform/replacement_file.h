@@ -39,7 +39,9 @@ class ReplacementFile {
 };
 
 // Begins a replacement of the file at `path`, a path held as UTF-8 text (anywhere the user
-// points; its directory part is taken as it stands). Returns the cause of a failure.
+// points; its directory part is taken as it stands). Returns the cause of a failure. On
+// POSIX the new file takes the permission bits of the regular file it replaces as the
+// replacement begins (a new file, or one in place of a link, the umask's).
 std::variant<std::unique_ptr<ReplacementFile>, std::string> NewReplacementFile(
     const std::string& path);
 

@@ -191,6 +191,17 @@ std::variant<std::unique_ptr<ReplacementFile>, std::string> NewReplacementFile(
     close(dir_fd);
     return std::string(std::strerror(err));
   }
+  // The file it replaces keeps the permissions its owner gave it, not the umask's; its
+  // set-user-ID and like bits are not carried to a file of another maker.
+  struct stat replaced;
+  if (fstatat(dir_fd, target.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(replaced.st_mode) && fchmod(fd, replaced.st_mode & 0777) != 0) {
+    const int err = errno;
+    RemoveOwnTemporary(dir_fd, fd, name);
+    close(fd);
+    close(dir_fd);
+    return std::string(std::strerror(err));
+  }
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     const int err = errno;

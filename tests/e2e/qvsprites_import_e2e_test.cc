@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <array>
@@ -182,6 +183,31 @@ TEST_F(QvspritesImportE2eTest, GridThenImportGivesBackTheShapesAndTheSameSpriteF
   }
 }
 
+TEST_F(QvspritesImportE2eTest, AReplacedOutputKeepsThePermissionsOfTheFileItReplaces) {
+  namespace fs = std::filesystem;
+  Define(CharacterFile(kSmallCell, -1, {1}, [](int, int x, int y) { return (x + y) % 16; }), "12");
+  const struct Umask {
+    mode_t before = umask(022);
+    ~Umask() { umask(before); }
+  } umask_022;
+  const auto mode_of = [&](const char* name) { return fs::status(kit / name).permissions(); };
+  const auto grid = [&] { return Sprites({"--grid", "qvsprdef.tmp", "grid.png"}).exit_status; };
+  // New files take the umask's permissions; replaced ones, those they replace.
+  ASSERT_EQ(grid(), 0);
+  ASSERT_EQ(Import({}, "grid.png").exit_status, 0);
+  EXPECT_EQ(mode_of("grid.png"), static_cast<fs::perms>(0644));
+  EXPECT_EQ(mode_of("out.chr"), static_cast<fs::perms>(0644));
+  for (const int mode : {0600, 0640, 0664, 0604}) {
+    SCOPED_TRACE(mode);
+    fs::permissions(kit / "grid.png", static_cast<fs::perms>(mode));
+    fs::permissions(kit / "out.chr", static_cast<fs::perms>(mode));
+    ASSERT_EQ(grid(), 0);
+    ASSERT_EQ(Import({}, "grid.png").exit_status, 0);
+    EXPECT_EQ(mode_of("grid.png"), static_cast<fs::perms>(mode));
+    EXPECT_EQ(mode_of("out.chr"), static_cast<fs::perms>(mode));
+  }
+}
+
 TEST_F(QvspritesImportE2eTest, GridIsThePlainCellsAtScaleOneTransparentAfterTheLastShape) {
   const std::vector<Rgb8> colours = Colours("12", 0x0C0402);
   Define(CharacterFile(kSmallCell, -1, {1, 2, 3},
@@ -257,11 +283,22 @@ TEST_F(QvspritesImportE2eTest, PicturesAsEditorsSaveThemImportToTheirRows) {
   deep.data.clear();
   for (const png_byte b : rgba.data) deep.data.insert(deep.data.end(), {b, b});
 
+  // The palette as editors often have it, each intensity times 4 (#A80000, #545454, #FCFCFC)
+  // where the table has its value times 255 / 63: the same rows.
+  TestPng times_four = rgba;
+  for (std::size_t i = 0; i < times_four.data.size(); i += 4) {
+    if (times_four.data[i + 3] == 0) continue;
+    for (std::size_t k = i; k < i + 3; ++k) times_four.data[k] = times_four.data[k] / 4 * 4;
+  }
+
   const struct {
     const char* name;
     const TestPng& png;
-  } kCases[] = {
-      {"RGBA", rgba}, {"interlaced RGBA", interlaced}, {"palette", indexed}, {"16-bit", deep}};
+  } kCases[] = {{"RGBA", rgba},
+                {"interlaced RGBA", interlaced},
+                {"palette", indexed},
+                {"16-bit", deep},
+                {"RGBA, times four", times_four}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     WritePng(kit / "in.png", c.png);
@@ -324,6 +361,11 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
   large.data.clear();
   for (int i = 0; i < 20 * 12; ++i) large.data.insert(large.data.end(), {0, 0, 0, 255});
   TestPng empty = RgbaPicture(2, 2, kSmallCell, [](int, int) { return Rgba{9, 9, 9, 0}; });
+  // White as 252 (times four) and 255, but one pixel 253, which no rendering gives.
+  TestPng between = RgbaPicture(1, 1, kSmallCell, [](int x, int y) -> Rgba {
+    if (x == 5 && y == 1) return {253, 253, 253, 255};
+    return x % 2 ? Rgba{252, 252, 252, 255} : Rgba{255, 255, 255, 255};
+  });
   TestPng late = RgbaPicture(4, 1, kSmallCell, [&](int x, int y) -> Rgba {
     return x < 32 ? Rgba{0, 0, 0, 0} : plain(x, y);
   });
@@ -341,11 +383,24 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
        {},
        "qvsprites: in.png: 2 pixels are neither fully transparent nor opaque in a colour of "
        "mode 12 (no nearest colour is taken):\n"
-       "  pixel (17, 3): #AA0100, not a colour of mode 12\n"
-       "  pixel (2, 5): #AAAAAA with alpha 128 of 255, partly transparent\n"
+       "  pixel (17, 3): #AA0100, not a colour of mode 12; nearest colour 4 (#AA0000)\n"
+       "  pixel (2, 5): #AAAAAA with alpha 128 of 255, partly transparent; nearest colour 7 "
+       "(#AAAAAA)\n"
        "qvsprites: the colours of mode 12: 0 #000000, 1 #0000AA, 2 #00AA00, 3 #00AAAA, "
        "4 #AA0000, 5 #AA00AA, 6 #AA5500, 7 #AAAAAA, 8 #555555, 9 #5555FF, 10 #55FF55, "
-       "11 #55FFFF, 12 #FF5555, 13 #FF55FF, 14 #FFFF55, 15 #FFFFFF\n"},
+       "11 #55FFFF, 12 #FF5555, 13 #FF55FF, 14 #FFFF55, 15 #FFFFFF\n"
+       "qvsprites: to draw in them, load the palette file palettes/quorva-16.gpl (or .pal, "
+       ".hex) of the tools archive into the editor\n"},
+      {"between two renderings, in mode 11 with a background",
+       [&] { WritePng(kit / "in.png", between); },
+       {"--mode", "11", "-b", "1"},
+       "qvsprites: in.png: 1 pixel is neither fully transparent nor opaque in a colour of "
+       "mode 11 (no nearest colour is taken):\n"
+       "  pixel (5, 1): #FDFDFD, not a colour of mode 11; nearest colour 1 (#FFFFFF)\n"
+       "qvsprites: the colours of mode 11: 0 #040000, 1 #FFFFFF\n"
+       "qvsprites: to draw in them, load the palette file palettes/quorva-2.gpl (or .pal, "
+       ".hex) of the tools archive into the editor; its colour 0 is black, not the "
+       "background\n"},
       {"more refused pixels than are listed", [&] { WritePng(kit / "in.png", many); }, {}, ""},
       {"not a whole number of cells",
        [&] { WritePng(kit / "in.png", large); },
@@ -433,7 +488,8 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
   WritePng(kit / "in.png", many);
   const RunResult r = Import({});
   EXPECT_NE(r.err.find("32 pixels are neither"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  pixel (19, 0): #FF8000, not a colour of mode 12\n  and 12 more\n"),
+  EXPECT_NE(r.err.find("  pixel (19, 0): #FF8000, not a colour of mode 12; nearest colour 6 "
+                       "(#AA5500)\n  and 12 more\n"),
             std::string::npos)
       << r.err;
 }

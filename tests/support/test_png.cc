@@ -93,6 +93,7 @@ std::string EncodePng(const TestPicture& p) {
   } else {
     AppendRows(p, 0, 0, 1, 1, raw);
   }
+  raw += p.beyond;
   // A zlib stream of stored blocks, then its Adler-32.
   std::string zlib = "\x78\x01";
   std::size_t at = 0;

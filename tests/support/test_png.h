@@ -18,6 +18,7 @@ struct TestPicture {
   std::vector<std::uint16_t> samples;
   std::vector<std::uint8_t> palette;       // red, green, blue of each entry (PLTE)
   std::vector<std::uint8_t> transparency;  // the tRNS chunk's bytes, when there is one
+  std::string beyond;  // image data after the rows, as a faulty encoder leaves them
 
   int Channels() const;
 };
