@@ -29,6 +29,13 @@ if(WIN32)
                       LINKER:--gc-sections -s LINKER:--no-insert-timestamp)
 endif()
 
+# 64-bit file offsets and times on a 32-bit Linux (armhf): without them readdir fails with
+# EOVERFLOW on a file system with 64-bit inode numbers, a stat of a file from beyond 2038 or
+# of more than 2 GiB fails, and an offset past 2 GiB is cut short.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT WIN32)
+  target_compile_definitions(qv_build_flags INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/fuzzing.cmake)
 
 # Stops the configure when a target in this source tree does not link qv_build_flags itself:

@@ -4,12 +4,34 @@
 # qvverify, qvdefine and qvsprites there before another run on the same BUILD_DIR may build again:
 # runs on one BUILD_DIR take turns.
 #
-#   tools/build_release.sh BUILD_DIR [PROGRAMS_DIR]
+# --target names the machine the programs are for: linux-x86_64 (the default) is built with
+# this machine's gcc and g++; linux-arm64 and linux-armhf are cross-built with Debian's cross
+# compilers (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake), their build
+# tools taken from the native build in QV_HOST_TOOLS (its bin/) or, unset, built in
+# BUILD_DIR/host. Each target's programs want a BUILD_DIR of their own.
+#
+#   tools/build_release.sh [--target linux-x86_64|linux-arm64|linux-armhf] BUILD_DIR [PROGRAMS_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: tools/build_release.sh [--target linux-x86_64|linux-arm64|linux-armhf] BUILD_DIR [PROGRAMS_DIR]"
+target=linux-x86_64
+if [ "${1:-}" = --target ]; then
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+  target=$2
+  shift 2
+fi
+case $target in
+  linux-x86_64) compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+  linux-arm64) compilers=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake") ;;
+  linux-armhf) compilers=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/arm-linux-gnueabihf.cmake") ;;
+  *) echo "tools/build_release.sh: unknown target $target" >&2; echo "$usage" >&2; exit 2 ;;
+esac
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: tools/build_release.sh BUILD_DIR [PROGRAMS_DIR]" >&2
+  echo "$usage" >&2
   exit 2
+fi
+if [ $target != linux-x86_64 ] && [ -n "${QV_HOST_TOOLS:-}" ]; then
+  compilers+=(-DQV_HOST_TOOLS="$(realpath "$QV_HOST_TOOLS")")
 fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
@@ -39,8 +61,8 @@ show_progress() {
 }
 
 log=$build/configure.log
-if ! cmake -S "$root" -B "$build" -DQV_RELEASE=ON -DQV_TESTS=OFF \
-    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >"$log" 2>&1; then
+if ! cmake -S "$root" -B "$build" -DQV_RELEASE=ON -DQV_TESTS=OFF "${compilers[@]}" \
+    >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
