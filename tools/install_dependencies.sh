@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a job needs, and does nothing that is already there.
 #
-#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]     (tests is the default)
+#   tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|arm64|armhf|bench|format]     (tests is the default)
 #
 # Missing packages are installed with apt-get, through sudo when not root; a line says so
 # before anything is run. A needed package that is missing and cannot be installed (no root,
@@ -35,11 +35,15 @@ case $purpose in
   clang) needed+=(clang-14) ;;
   # tools/run_windows_tests.sh: MinGW-w64, Wine, GoogleTest's sources and stb for the PNGs.
   windows) needed+=(g++-mingw-w64-x86-64-posix wine wine64 googletest libstb-dev) ;;
+  # The Linux programs for ARM (tools/build_release.sh --target linux-arm64|linux-armhf):
+  # the cross compiler, the architecture's own libraries (multiarch), qemu to run them.
+  arm64) needed+=(g++-aarch64-linux-gnu libpng-dev:arm64 zlib1g-dev:arm64 nettle-dev:arm64 qemu-user) ;;
+  armhf) needed+=(g++-arm-linux-gnueabihf libpng-dev:armhf zlib1g-dev:armhf nettle-dev:armhf qemu-user) ;;
   # tools/benchmark.sh: Google Benchmark, hyperfine and valgrind (callgrind).
   bench) needed+=(libbenchmark-dev hyperfine valgrind) ;;
   # tools/check_format.sh.
   format) needed+=(clang-format-14) ;;
-  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|bench|format]" >&2; exit 2 ;;
+  *) echo "usage: tools/install_dependencies.sh [demo|tests|fuzz|clang|windows|arm64|armhf|bench|format]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then
@@ -81,6 +85,13 @@ if [ "${as_root[*]}" != none ]; then
   [ ${#as_root[@]} -eq 0 ] || how="sudo apt-get (sudo may ask for your password)"
   echo "Installing the missing Debian packages ${lacking[*]} with $how;" \
     "QV_SKIP_INSTALL=1 installs nothing." >&2
+  # A foreign architecture's packages (NAME:ARCH) need that architecture known to dpkg.
+  for p in "${lacking[@]}"; do
+    arch=${p#*:}
+    if [ "$arch" != "$p" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      "${as_root[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
   "${as_root[@]}" apt-get update -qq || echo "apt-get update failed" >&2
   mapfile -t lacking_needed < <(missing "${needed[@]}")
   mapfile -t lacking_optional < <(missing "${optional[@]}")
