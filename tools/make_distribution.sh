@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # Makes a distribution of the kit: checks SOURCE_DIR (every file of the manifest but the
 # two programs and the marker qvcon.qv_) against the manifest's names, builds the release
-# programs, writes the rows of the kit's real lengths and the programs' own lengths into
-# qvverify, adds a marker that is not verified, and writes OUTPUT_DIR/quorva.zip and
-# OUTPUT_DIR/quorva.tar.gz, with OUTPUT_DIR/SHA256SUMS of the archives (the form that
-# sha256sum -c reads). Beside them goes the tools archive for the engine's author:
-# qvsprites, its usage texts and the engine guide's example, as quorva-tools.tar.gz (linux)
-# or quorva-tools.zip (windows). The same sources give the same archives, byte for byte.
+# programs of each platform, writes the rows of the kit's real lengths and that platform's
+# programs' own lengths into its qvverify, adds a marker that is not verified, and writes
+# OUTPUT_DIR/quorva-PLATFORM.zip and OUTPUT_DIR/quorva-PLATFORM.tar.gz. Beside them goes
+# the tools archive for the engine's author: qvsprites, its usage texts and the engine
+# guide's example, as quorva-tools-PLATFORM.tar.gz (Linux) or quorva-tools-PLATFORM.zip
+# (Windows). OUTPUT_DIR/SHA256SUMS holds the sums of every archive of the run (the form that
+# sha256sum -c reads). The same sources give the same archives, byte for byte.
 #
-#   tools/make_distribution.sh [--target linux|windows] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR
+#   tools/make_distribution.sh [--target PLATFORM|all] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR
+#
+# PLATFORM is linux-x86_64 (the default), linux-arm64, linux-armhf or windows-x86_64
+# (linux and windows are the x86-64 ones); all makes every platform's archives in one run.
 #
 # --sign signs SHA256SUMS with the minisign secret key SECRET_KEY into
 # OUTPUT_DIR/SHA256SUMS.minisig. A key with a password makes minisign ask for it, or reads
 # it from the file that $QV_SIGN_PASSWORD_FILE names; it is never an argument.
 #
-# The release build lives in $QV_RELEASE_BUILD_DIR (default build/release). The archives'
-# file times are $SOURCE_DATE_EPOCH, or else the time of the source's last commit.
+# The native release build lives in $QV_RELEASE_BUILD_DIR (default build/release); it makes
+# this machine's programs and the maker's own tools. Every other platform is built beside it,
+# in $QV_RELEASE_BUILD_DIR-PLATFORM (the Windows one in $QV_WINDOWS_RELEASE_BUILD_DIR when
+# that is set). The archives' file times are $SOURCE_DATE_EPOCH, or else the time of the
+# source's last commit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage() { echo "usage: tools/make_distribution.sh [--target linux|windows] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR" >&2; exit 2; }
+platforms_known=(linux-x86_64 linux-arm64 linux-armhf windows-x86_64)
+usage() { echo "usage: tools/make_distribution.sh [--target PLATFORM|all] [--sign SECRET_KEY] SOURCE_DIR OUTPUT_DIR (PLATFORM: ${platforms_known[*]})" >&2; exit 2; }
 
-target=linux
+target=linux-x86_64
 secret_key=
 while [ $# -gt 0 ]; do
   case $1 in
@@ -40,10 +48,42 @@ output_dir=$2
 case $source_dir in -*) source_dir=./$source_dir ;; esac
 case $output_dir in -*) output_dir=./$output_dir ;; esac
 say() { echo "make_distribution: $*" >&2; }
+
+case $target in
+  all) platforms=("${platforms_known[@]}") ;;
+  linux) platforms=(linux-x86_64) ;;
+  windows) platforms=(windows-x86_64) ;;
+  linux-x86_64 | linux-arm64 | linux-armhf | windows-x86_64) platforms=("$target") ;;
+  *) say "unknown target $target (known: ${platforms_known[*]}, all; linux and windows are the x86-64 ones)"; exit 2 ;;
+esac
+
+# This machine's own platform is built natively; the others are cross-built.
+case $(uname -m) in
+  x86_64) native=linux-x86_64 ;;
+  aarch64 | arm64) native=linux-arm64 ;;
+  armv7l | armv8l) native=linux-armhf ;;
+  *) native=none ;;
+esac
+# The compiler each platform needs, and the job of install_dependencies.sh that installs it.
+compiler_of() {
+  case $1 in
+    "$native") echo "g++ demo" ;;
+    linux-x86_64) echo "x86_64-linux-gnu-g++ linux-x86_64" ;;
+    linux-arm64) echo "aarch64-linux-gnu-g++ arm64" ;;
+    linux-armhf) echo "arm-linux-gnueabihf-g++ armhf" ;;
+    windows-x86_64) echo "x86_64-w64-mingw32-g++-posix windows" ;;
+  esac
+}
+
 # Told before the build, not after it.
 for tool in cmake g++ zip flock; do
   command -v "$tool" >/dev/null ||
     { say "$tool is missing: tools/install_dependencies.sh demo installs what this needs"; exit 2; }
+done
+for platform in "${platforms[@]}"; do
+  read -r compiler job < <(compiler_of "$platform")
+  command -v "$compiler" >/dev/null ||
+    { say "$compiler is missing, which builds the $platform programs: tools/install_dependencies.sh $job installs what that needs"; exit 2; }
 done
 if [ -n "$secret_key" ]; then
   command -v minisign >/dev/null ||
@@ -69,34 +109,6 @@ case $real_output/ in
     exit 2 ;;
 esac
 
-# What differs from target to target: how the programs are built (build_programs copies
-# them into the directory it is given), their files' names (which are also their names in
-# the manifest), and where the maker's own tools for this machine are.
-case $target in
-  linux)
-    build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
-    build_programs() { "$root/tools/build_release.sh" "$build" "$1"; }
-    programs=(qvverify qvdefine)
-    sprites=qvsprites
-    tools_archive=quorva-tools.tar.gz
-    tools=$build/bin
-    ;;
-  windows)
-    # The build tools run here: they come from the native release build.
-    build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
-    windows_build=${QV_WINDOWS_RELEASE_BUILD_DIR:-$root/build/release-windows}
-    build_programs() {
-      "$root/tools/build_release.sh" "$build"
-      "$root/tools/build_windows_release.sh" "$windows_build" "$build/bin" "$1"
-    }
-    programs=(qvverify.exe qvdefine.exe)
-    sprites=qvsprites.exe
-    tools_archive=quorva-tools.zip
-    tools=$build/bin
-    ;;
-  *) say "unknown target $target (known: linux, windows)"; exit 2 ;;
-esac
-
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
   epoch=$SOURCE_DATE_EPOCH
 elif ! epoch=$(git -C "$root" log -1 --format=%ct 2>/dev/null) || [ -z "$epoch" ]; then
@@ -106,65 +118,123 @@ fi
 [[ $epoch =~ ^[0-9]+$ ]] && [ "$epoch" -ge 315532800 ] ||
   { say "SOURCE_DATE_EPOCH must be a time from 1980 on, in seconds since 1970"; exit 2; }
 
+# The native release build makes this machine's programs and the maker's own tools, which run
+# here whatever the target.
+build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
+maker=$build/bin
+
+# What differs from platform to platform: how its programs are built (build_programs copies
+# them into the directory it is given), their files' names (which are also their names in
+# the manifest), and the form of its tools archive.
+set_platform() {
+  platform=$1
+  case $platform in
+    windows-*)
+      programs=(qvverify.exe qvdefine.exe)
+      sprites=qvsprites.exe
+      tools_archive=quorva-tools-$platform.zip
+      ;;
+    *)
+      programs=(qvverify qvdefine)
+      sprites=qvsprites
+      tools_archive=quorva-tools-$platform.tar.gz
+      ;;
+  esac
+}
+build_programs() {
+  case $platform in
+    "$native") cp "$work/native"/* "$1/" ;;
+    windows-x86_64)
+      "$root/tools/build_windows_release.sh" \
+        "${QV_WINDOWS_RELEASE_BUILD_DIR:-$build-$platform}" "$maker" "$1"
+      ;;
+    # Their build tools run here: they come from the native release build as well.
+    *) QV_HOST_TOOLS=$maker "$root/tools/build_release.sh" --target "$platform" "$build-$platform" "$1" ;;
+  esac
+}
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-distribution-XXXXXX")
-archives=(quorva.zip quorva.tar.gz)  # what goes into OUTPUT_DIR, and into SHA256SUMS
+archives=()  # what goes into OUTPUT_DIR, and into SHA256SUMS
 partial=()  # files being moved into OUTPUT_DIR
 trap 'rm -rf "$work"; rm -f "${partial[@]}"' EXIT
-kit=$work/kit
 
-mkdir "$work/programs"
-build_programs "$work/programs"
-if ! "$tools/distribution_source" stage "$source_dir" "$kit" >"$work/names"; then
+# The native build copies its programs out before another run may build again (runs on one
+# build directory take turns).
+mkdir "$work/native"
+"$root/tools/build_release.sh" "$build" "$work/native"
+# The source is checked once, before any other platform's build.
+if ! "$maker/distribution_source" stage "$source_dir" "$work/staged" >"$work/names"; then
   say "$source_dir does not hold the kit's files as the manifest lists them; nothing was written to $output_dir"
   exit 1
 fi
-for p in "${programs[@]}"; do cp "$work/programs/$p" "$kit/$p"; done
-"$tools/stamp_manifest" "$kit/${programs[0]}" "$kit/${programs[1]}" "$kit"
-
-# Owner-writable (qvverify makes them read-only), the programs executable, one time for all.
-mapfile -t names <"$work/names"
-# The manifest's program rows carry the programs' own names (qvverify.exe on Windows).
-for i in "${!names[@]}"; do
-  for p in "${programs[@]}"; do
-    if [ "${names[$i]}" = "${p%.exe}" ]; then names[$i]=$p; fi
-  done
-done
-chmod 0644 "$kit"/*
-for p in "${programs[@]}"; do chmod 0755 "$kit/$p"; done
-touch -h -d "@$epoch" "$kit"/*
 
 # Neither tool may take options from the environment; both store the files in manifest order.
 unset ZIPOPT ZIP TAR_OPTIONS GZIP
-(cd "$kit" && TZ=UTC0 zip -X -D -q "$work/quorva.zip" -- "${names[@]}")
-# zip marks the entries that look like text, and unzip -a would change their line ends and
-# lengths; every entry is stored as bytes, so it is marked binary.
-"$tools/mark_zip_binary" "$work/quorva.zip"
-(cd "$kit" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
-  -cf - -- "${names[@]}") | gzip -9 -n >"$work/quorva.tar.gz"
+# Writes ARCHIVE (.zip or .tar.gz, a path in $work) of the files NAMES... of directory DIR,
+# with the times and modes they have there.
+pack() {
+  local dir=$1 archive=$2
+  shift 2
+  case $archive in
+    *.zip)
+      (cd "$dir" && TZ=UTC0 zip -X -D -q "$archive" -- "$@")
+      # zip marks the entries that look like text, and unzip -a would change their line ends
+      # and lengths; every entry is stored as bytes, so it is marked binary.
+      "$maker/mark_zip_binary" "$archive"
+      ;;
+    *.tar.gz)
+      (cd "$dir" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
+        -cf - -- "$@") | gzip -9 -n >"$archive"
+      ;;
+  esac
+}
 
-# The tools archive: qvsprites as built for the target, its usage texts, the guide's example
-# engine and its bwbasic runner, with the same times and modes as the kit's files.
-sprites_dir=$work/tools
-mkdir "$sprites_dir"
-tool_names=("$sprites" qvsprites.txt defshape.bas run_with_bwbasic.sh)
-cp "$work/programs/$sprites" "$sprites_dir/$sprites"
-{
-  "$tools/qvsprites" --help
-  echo
-  "$tools/qvsprites" import --help
-} >"$sprites_dir/qvsprites.txt"
-cp "$root/docs/examples/defshape.bas" "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
-chmod 0644 "$sprites_dir"/*
-chmod 0755 "$sprites_dir/$sprites"
-touch -h -d "@$epoch" "$sprites_dir"/*
-if [ "$tools_archive" = quorva-tools.zip ]; then
-  (cd "$sprites_dir" && TZ=UTC0 zip -X -D -q "$work/$tools_archive" -- "${tool_names[@]}")
-  "$tools/mark_zip_binary" "$work/$tools_archive"
-else
-  (cd "$sprites_dir" && tar --format=ustar --owner=0 --group=0 --numeric-owner --no-recursion \
-    -cf - -- "${tool_names[@]}") | gzip -9 -n >"$work/$tools_archive"
-fi
-archives+=("$tools_archive")
+declare -A sizes  # "PLATFORM PROGRAM" -> length, for the summary
+for p in "${platforms[@]}"; do
+  set_platform "$p"
+  mkdir "$work/$platform" "$work/$platform/programs"
+  build_programs "$work/$platform/programs"
+  kit=$work/$platform/kit
+  cp -R "$work/staged" "$kit"
+  for program in "${programs[@]}"; do cp "$work/$platform/programs/$program" "$kit/$program"; done
+  "$maker/stamp_manifest" "$kit/${programs[0]}" "$kit/${programs[1]}" "$kit"
+  for program in "${programs[@]}"; do sizes["$platform $program"]=$(stat -c %s "$kit/$program"); done
+
+  # Owner-writable (qvverify makes them read-only), the programs executable, one time for all.
+  mapfile -t names <"$work/names"
+  # The manifest's program rows carry the programs' own names (qvverify.exe on Windows).
+  for i in "${!names[@]}"; do
+    for program in "${programs[@]}"; do
+      if [ "${names[$i]}" = "${program%.exe}" ]; then names[$i]=$program; fi
+    done
+  done
+  chmod 0644 "$kit"/*
+  for program in "${programs[@]}"; do chmod 0755 "$kit/$program"; done
+  touch -h -d "@$epoch" "$kit"/*
+  for form in zip tar.gz; do
+    pack "$kit" "$work/quorva-$platform.$form" "${names[@]}"
+    archives+=("quorva-$platform.$form")
+  done
+
+  # The tools archive: qvsprites as built for the platform, its usage texts (the native
+  # program's, which are the same), the guide's example engine and its bwbasic runner, with
+  # the same times and modes as the kit's files.
+  sprites_dir=$work/$platform/tools
+  mkdir "$sprites_dir"
+  tool_names=("$sprites" qvsprites.txt defshape.bas run_with_bwbasic.sh)
+  cp "$work/$platform/programs/$sprites" "$sprites_dir/$sprites"
+  {
+    "$work/native/qvsprites" --help
+    echo
+    "$work/native/qvsprites" import --help
+  } >"$sprites_dir/qvsprites.txt"
+  cp "$root/docs/examples/defshape.bas" "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
+  chmod 0644 "$sprites_dir"/*
+  chmod 0755 "$sprites_dir/$sprites"
+  touch -h -d "@$epoch" "$sprites_dir"/*
+  pack "$sprites_dir" "$work/$tools_archive" "${tool_names[@]}"
+  archives+=("$tools_archive")
+done
 
 # The sums by base name, as sha256sum -c reads them in the directory of the archives, and
 # their signature, made before anything goes into OUTPUT_DIR so that a refused key leaves
@@ -199,10 +269,14 @@ for a in "${published[@]}"; do
 done
 # A signature left by an earlier signed run would not match the new sums.
 if [ -z "$secret_key" ]; then rm -f -- "$output_dir/SHA256SUMS.minisig"; fi
-echo "Distribution of ${#names[@]} files in $output_dir:"
+echo "Distribution of ${#names[@]} files for ${platforms[*]} in $output_dir:"
 (cd "$output_dir" && sha256sum -- "${archives[@]}" | while read -r sum file; do
-  printf '  %-19s %9d bytes  sha256 %s\n' "$file" "$(stat -c %s "$file")" "$sum"
+  printf '  %-33s %9d bytes  sha256 %s\n' "$file" "$(stat -c %s "$file")" "$sum"
 done)
-printf '  with %s of %d bytes and %s of %d bytes\n' "${programs[0]}" \
-  "$(stat -c %s "$kit/${programs[0]}")" "${programs[1]}" "$(stat -c %s "$kit/${programs[1]}")"
+for p in "${platforms[@]}"; do
+  set_platform "$p"
+  printf '  %s: %s of %d bytes and %s of %d bytes\n' "$platform" \
+    "${programs[0]}" "${sizes["$platform ${programs[0]}"]}" \
+    "${programs[1]}" "${sizes["$platform ${programs[1]}"]}"
+done
 echo "  SHA256SUMS$([ -n "$secret_key" ] && echo ' and its signature SHA256SUMS.minisig')"

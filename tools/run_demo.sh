@@ -29,7 +29,7 @@ kit=$build/kit
 shots=$build/demo
 rm -rf "$kit" "$shots"
 mkdir -p "$kit" "$shots"
-tar -xzf "$build/distribution/quorva.tar.gz" -C "$kit"
+tar -xzf "$build/distribution/quorva-linux-x86_64.tar.gz" -C "$kit"
 cd "$kit"
 
 # The verification screen waits for a key and says nothing of it, and on a terminal it

@@ -43,7 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 "${QV_HOST_TOOLS:-$build/host/bin}/distribution_source" stand-ins "$scratch/source"
-tools/make_distribution.sh --target windows "$scratch/source" "$scratch/out"
+tools/make_distribution.sh --target windows-x86_64 "$scratch/source" "$scratch/out"
 
 # Every test and check as the user whose id is $1 ("" for the one running this), in Wine
 # prefix $2, which belongs to that user.
@@ -98,7 +98,7 @@ run_pass() {
   local kit=$scratch/kit$user
   mkdir "$kit"
   [ -n "$user" ] && chown "$user:$user" "$kit"
-  (cd "$kit" && "${as_tester[@]}" tar -xzf "$scratch/out/quorva.tar.gz")
+  (cd "$kit" && "${as_tester[@]}" tar -xzf "$scratch/out/quorva-windows-x86_64.tar.gz")
   (cd "$kit" && QV_DISPLAY=none "${as_tester[@]}" wine qvverify.exe </dev/null)
   local status shown
   status=$(dd if="$kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)

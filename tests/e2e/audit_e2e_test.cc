@@ -311,10 +311,10 @@ class AuditE2eTest : public ::testing::Test {
   static void TearDownTestSuite() { delete dirs_; }
 
   void SetUp() override {
-    ASSERT_TRUE(Exists(dirs_->out / "quorva.tar.gz"));
+    ASSERT_TRUE(Exists(dirs_->out / "quorva-linux-x86_64.tar.gz"));
     kit.GiveToUnprivilegedUser();
-    const RunResult r =
-        RunTool("/usr/bin/tar", kit.path(), {"-xzf", dirs_->out / "quorva.tar.gz"}, true);
+    const RunResult r = RunTool("/usr/bin/tar", kit.path(),
+                                {"-xzf", dirs_->out / "quorva-linux-x86_64.tar.gz"}, true);
     ASSERT_EQ(r.exit_status, 0) << r.err;
   }
 
@@ -333,12 +333,14 @@ AuditE2eTest::Dirs* AuditE2eTest::dirs_ = nullptr;
 
 TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   const std::string out = dirs_->out.path();
-  EXPECT_EQ(NamesIn(out),
-            (std::vector<std::string>{"SHA256SUMS", "SHA256SUMS.minisig", "quorva-tools.tar.gz",
-                                      "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(out), (std::vector<std::string>{
+                              "SHA256SUMS", "SHA256SUMS.minisig", "quorva-linux-x86_64.tar.gz",
+                              "quorva-linux-x86_64.zip", "quorva-tools-linux-x86_64.tar.gz"}));
   const RunResult sums = RunTool("/usr/bin/sha256sum", out, {"-c", "SHA256SUMS"}, true);
   EXPECT_EQ(sums.exit_status, 0) << sums.err;
-  EXPECT_EQ(sums.out, "quorva.zip: OK\nquorva.tar.gz: OK\nquorva-tools.tar.gz: OK\n");
+  EXPECT_EQ(sums.out,
+            "quorva-linux-x86_64.zip: OK\nquorva-linux-x86_64.tar.gz: OK\n"
+            "quorva-tools-linux-x86_64.tar.gz: OK\n");
   const RunResult signature = RunTool(
       "/usr/bin/minisign", out, {"-V", "-p", dirs_->keys / "test.pub", "-m", "SHA256SUMS"}, true);
   EXPECT_EQ(signature.exit_status, 0) << signature.err;
@@ -348,8 +350,8 @@ TEST_F(AuditE2eTest, SumsAreCheckedBySha256sumAndTheSignatureByMinisign) {
   std::string bytes = ReadFile(out + "/SHA256SUMS");
   bytes[0] = bytes[0] == '0' ? '1' : '0';
   WriteFile(forged / "SHA256SUMS", bytes);
-  for (const std::string name :
-       {"quorva.zip", "quorva.tar.gz", "quorva-tools.tar.gz", "SHA256SUMS.minisig"}) {
+  for (const std::string name : {"quorva-linux-x86_64.zip", "quorva-linux-x86_64.tar.gz",
+                                 "quorva-tools-linux-x86_64.tar.gz", "SHA256SUMS.minisig"}) {
     WriteFile(forged / name, ReadFile(out + "/" + name));
   }
   EXPECT_EQ(

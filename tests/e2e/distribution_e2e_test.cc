@@ -16,6 +16,10 @@ namespace qv::e2e {
 namespace {
 
 const std::vector<std::string> kMadeByTheMaker = {"qvcon.qv_", "qvdefine", "qvverify"};
+// What a run for this machine's platform writes, by name.
+const std::vector<std::string> kPublished = {"SHA256SUMS", "quorva-linux-x86_64.tar.gz",
+                                             "quorva-linux-x86_64.zip",
+                                             "quorva-tools-linux-x86_64.tar.gz"};
 
 std::vector<std::string> NamesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -99,7 +103,7 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
   TempDir out;
   MakeInto(out);
   TempDir tools;
-  Unpack(out / "quorva-tools.tar.gz", tools);
+  Unpack(out / "quorva-tools-linux-x86_64.tar.gz", tools);
   EXPECT_EQ(NamesIn(tools.path()),
             (std::vector<std::string>{"defshape.bas", "qvsprites", "qvsprites.txt",
                                       "run_with_bwbasic.sh"}));
@@ -114,25 +118,28 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
   const std::string text = ReadFile(tools / "qvsprites.txt");
   EXPECT_EQ(text.find(help.out), 0u);
   EXPECT_NE(text.find("usage: qvsprites import"), std::string::npos);
-  EXPECT_NE(ReadFile(out / "SHA256SUMS").find("  quorva-tools.tar.gz\n"), std::string::npos);
+  EXPECT_NE(ReadFile(out / "SHA256SUMS").find("  quorva-tools-linux-x86_64.tar.gz\n"),
+            std::string::npos);
 }
 
 TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
   TempDir out;
   MakeInto(out);
-  EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz",
-                                                           "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(out.path()), kPublished);
 
   // The listings give the modes and order as stored: manifest order, owner-writable,
   // programs executable.
-  const std::string tar = RunWith("/usr/bin/tar", out.path(), {"-tvzf", "quorva.tar.gz"}).out;
-  const std::string zip = RunWith("/usr/bin/unzip", out.path(), {"-Z", "quorva.zip"}).out;
+  const std::string tar =
+      RunWith("/usr/bin/tar", out.path(), {"-tvzf", "quorva-linux-x86_64.tar.gz"}).out;
+  const std::string zip =
+      RunWith("/usr/bin/unzip", out.path(), {"-Z", "quorva-linux-x86_64.zip"}).out;
   for (const std::string* listing : {&tar, &zip}) {
     EXPECT_LT(listing->find("lesson1.bas"), listing->find("lesson2a.bas"));
     EXPECT_LT(listing->find("qvverify"), listing->find("readme.txt"));
     EXPECT_NE(listing->find("-rwxr-xr-x"), std::string::npos);
   }
-  const std::string tar_names = RunWith("/usr/bin/tar", out.path(), {"-tzf", "quorva.tar.gz"}).out;
+  const std::string tar_names =
+      RunWith("/usr/bin/tar", out.path(), {"-tzf", "quorva-linux-x86_64.tar.gz"}).out;
   EXPECT_EQ(tar_names.find('/'), std::string::npos) << tar_names;  // top level only
   EXPECT_EQ(std::count(tar_names.begin(), tar_names.end(), '\n'), 33);
 
@@ -142,7 +149,7 @@ TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
   std::sort(expected.begin(), expected.end());
 
   std::string programs;
-  for (const std::string archive : {"quorva.tar.gz", "quorva.zip"}) {
+  for (const std::string archive : {"quorva-linux-x86_64.tar.gz", "quorva-linux-x86_64.zip"}) {
     SCOPED_TRACE(archive);
     TempDir kit;
     Unpack(out / archive, kit);
@@ -178,7 +185,8 @@ TEST_F(DistributionE2eTest, BothArchivesHoldTheKitAndVerifyForAnOrdinaryUser) {
 TEST_F(DistributionE2eTest, NoZipEntryIsMarkedTextSoUnzipInTextModeKeepsEveryByte) {
   TempDir out, kit;
   MakeInto(out);
-  std::istringstream listing(RunWith("/usr/bin/zipinfo", out.path(), {"quorva.zip"}).out);
+  std::istringstream listing(
+      RunWith("/usr/bin/zipinfo", out.path(), {"quorva-linux-x86_64.zip"}).out);
   int entries = 0;
   for (std::string line; std::getline(listing, line);) {
     if (line.empty() || line[0] != '-') continue;  // the heading and the totals
@@ -191,7 +199,8 @@ TEST_F(DistributionE2eTest, NoZipEntryIsMarkedTextSoUnzipInTextModeKeepsEveryByt
   EXPECT_EQ(entries, 33);
 
   kit.GiveToUnprivilegedUser();
-  const RunResult r = RunWith("/usr/bin/unzip", kit.path(), {"-q", "-a", out / "quorva.zip"}, true);
+  const RunResult r =
+      RunWith("/usr/bin/unzip", kit.path(), {"-q", "-a", out / "quorva-linux-x86_64.zip"}, true);
   ASSERT_EQ(r.exit_status, 0) << r.err;
   for (const auto& name : NamesIn(source.path())) {
     EXPECT_EQ(ReadFile(kit / (name == "GAME3.BAS" ? "game3.bas" : name)), ReadFile(source / name))
@@ -206,8 +215,51 @@ TEST_F(DistributionE2eTest, SameSourceGivesTheSameArchivesFromAnyDirectory) {
   ASSERT_EQ(Make(source.path(), first.path(), first.path()).exit_status, 0);
   const RunResult r = Make(source.path(), second.path(), elsewhere.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  for (const std::string archive : {"quorva.tar.gz", "quorva.zip"}) {
+  for (const std::string archive : {"quorva-linux-x86_64.tar.gz", "quorva-linux-x86_64.zip"}) {
     EXPECT_EQ(ReadFile(first / archive), ReadFile(second / archive)) << archive;
+  }
+}
+
+// The archives carry their platform in their names, and SHA256SUMS lists what the run made;
+// the old target names are the x86-64 platform's. An unknown target is refused before the
+// build, with nothing written.
+TEST_F(DistributionE2eTest, TargetsNameThePlatformAndAnUnknownOneIsRefusedBeforeTheBuild) {
+  TempDir plain;
+  MakeInto(plain);
+  const std::string sums = ReadFile(plain / "SHA256SUMS");
+  std::vector<std::string> listed;
+  std::istringstream lines(sums);
+  for (std::string sum, name; lines >> sum >> name;) listed.push_back(name);
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"quorva-linux-x86_64.zip", "quorva-linux-x86_64.tar.gz",
+                                      "quorva-tools-linux-x86_64.tar.gz"}));
+
+  const std::vector<std::string> same[] = {
+      {"--target", "linux-x86_64"}, {"--target=linux"}, {"--target", "linux"}};
+  for (const auto& options : same) {
+    SCOPED_TRACE(options.back());
+    TempDir out;
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {source.path(), out.path()});
+    const RunResult r = MakeWith(args, out.path());
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(NamesIn(out.path()), kPublished);
+    EXPECT_EQ(ReadFile(out / "SHA256SUMS"), sums);
+  }
+
+  for (const std::string target : {"linux-i386", "x86_64", "Linux-x86_64", "all,", "macos", ""}) {
+    SCOPED_TRACE(target);
+    TempDir dir;
+    const RunResult r =
+        MakeWith({"--target", target, source.path(), dir / "out"}, dir.path(), dir / "release");
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(r.err.find("unknown target " + target +
+                         " (known: linux-x86_64 linux-arm64 "
+                         "linux-armhf windows-x86_64, all"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists(dir / "out"));
+    EXPECT_FALSE(Exists(dir / "release"));
   }
 }
 
@@ -219,8 +271,7 @@ TEST_F(DistributionE2eTest, DirectoriesNamedLikeOptionsAreTakenAsDirectories) {
   }
   const RunResult r = MakeWith({"--", "-source", "-out"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(NamesIn(dir / "-out"), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz",
-                                                             "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(dir / "-out"), kPublished);
 }
 
 // Archives made inside the source directory would be files too many there for every later
@@ -264,14 +315,13 @@ TEST_F(DistributionE2eTest, AnOutputDirectoryInTheSourceDirectoryIsRefusedBefore
   ASSERT_EQ(unlink((dir / "source/self").c_str()), 0);
   const RunResult r = MakeWith({"source", "source2"}, dir.path());
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(NamesIn(dir / "source2"), (std::vector<std::string>{"SHA256SUMS", "quorva-tools.tar.gz",
-                                                                "quorva.tar.gz", "quorva.zip"}));
+  EXPECT_EQ(NamesIn(dir / "source2"), kPublished);
 }
 
 TEST_F(DistributionE2eTest, AChangedFileFailsTheRunAndIsNamed) {
   TempDir out, kit;
   MakeInto(out);
-  Unpack(out / "quorva.zip", kit);
+  Unpack(out / "quorva-linux-x86_64.zip", kit);
   WriteFile(kit / "game5.bas", ReadFile(kit / "game5.bas") + "x");
   const RunResult r = Verify(kit);
   EXPECT_EQ(r.exit_status, 0);
