@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/win32_error.h"
 #include "common/platform/win32_handle.h"
 #include "common/platform/win32_text.h"
 #include "tests/e2e/program_runner.h"
@@ -378,8 +379,40 @@ TEST_F(WindowsKitTest, SpriteFileHeldByAnotherProgramIsAClearErrorAndNothingPart
   EXPECT_EQ(Row(1), testing::kDefinerErrorScreen[0]);
   EXPECT_EQ(r.err.rfind("qvdefine: 70 Permission denied", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("qvsprdef.tmp"), std::string::npos) << r.err;
+  // The file the system kept is told as no output of this run, for an engine reading it.
+  EXPECT_TRUE(
+      r.err.ends_with("; qvsprdef.tmp could not be deleted (70 Permission denied: "
+                      "qvsprdef.tmp: " +
+                      WindowsErrorText(ERROR_SHARING_VIOLATION) +
+                      ") and is left here: the run failed, so it is no output of this "
+                      "run\n"))
+      << r.err;
   EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "the engine still reads this");
   EXPECT_FALSE(HasTemporary(kit.path()));
+}
+
+// A kit file that another program holds open, sharing nothing: the verifier's line and the
+// audit both name the system's cause after the number, which alone says only 70.
+TEST_F(WindowsKitTest, KitFileHeldByAnotherProgramIsToldByTheSystemsCause) {
+  const std::string sharing = WindowsErrorText(ERROR_SHARING_VIOLATION);
+  ScopedHandle held(CreateFileW(WideFromUtf8(kit / "game3.bas").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  RunResult r = Verify();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.err.find("qvverify: game3.bas: could not be opened (70 Permission denied: " +
+                       sharing + ")\n"),
+            std::string::npos)
+      << r.err;
+  RunOptions options;
+  options.args = {"--audit"};
+  r = RunProgram(VerifierBinary(), kit.path(), options);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.out.find("game3.bas: unreadable: expected a file of "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(", found one that cannot be read (70 Permission denied: game3.bas: " +
+                       sharing + ")\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {
