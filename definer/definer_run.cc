@@ -155,7 +155,10 @@ class DefinerRun {
     try {
       DeleteSpriteFile();
     } catch (const RunTimeError& refused) {
-      cleanup += std::string("; ") + refused.what() + " (not deleted)";
+      // What the system kept must not pass for this run's output: the engine reads it.
+      cleanup = std::string("; ") + std::string(kSpriteFileName) + " could not be deleted (" +
+                refused.what() + ") and is left here: the run failed, so it is no output of " +
+                "this run";
     }
     p_.console.End();
     std::fprintf(p_.diagnostics, "qvdefine: %s%s\n", cause.c_str(), cleanup.c_str());

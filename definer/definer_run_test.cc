@@ -316,12 +316,15 @@ TEST_F(DefinerRunTest, CleanUpThatTheSystemRefusesIsNotRetried) {
   };
   for (const Case& c : {
            Case{"old sprite file not deleted", false, FileOp::kDelete,
-                "qvdefine: 53 File not found while opening qvchrdef.tmp [qvchrdef.tmp]; 70 "
-                "Permission denied: injected: delete qvsprdef.tmp (not deleted)\n"},
+                "qvdefine: 53 File not found while opening qvchrdef.tmp [qvchrdef.tmp]; "
+                "qvsprdef.tmp could not be deleted (70 Permission denied: injected: delete "
+                "qvsprdef.tmp) and is left here: the run failed, so it is no output of this "
+                "run\n"},
            Case{"sprite file cannot be looked at", true, FileOp::kStat,
                 "qvdefine: 70 Permission denied while creating qvsprdef.tmp [injected: stat "
-                "qvsprdef.tmp]; 70 Permission denied: injected: stat qvsprdef.tmp (not "
-                "deleted)\n"},
+                "qvsprdef.tmp]; qvsprdef.tmp could not be deleted (70 Permission denied: "
+                "injected: stat qvsprdef.tmp) and is left here: the run failed, so it is no "
+                "output of this run\n"},
        }) {
     SCOPED_TRACE(c.what);
     files.ClearFaults();

@@ -1,15 +1,14 @@
 #include "sprites/import_run.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "sprites/picture_import.h"
 #include "sprites/picture_reader.h"
 #include "sprites/replacing_file.h"
+#include "sprites/same_file.h"
 #include "sprites/shape_listing.h"
 #include "sprites/sprite_file_reader.h"
 
@@ -80,11 +79,6 @@ std::string ColourList(const std::vector<Rgb8>& colours) {
     text += (n == 0 ? "" : ", ") + std::to_string(n) + " " + Hex(colours[n]);
   }
   return text;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code absent;
-  return std::filesystem::equivalent(a, b, absent);
 }
 
 }  // namespace

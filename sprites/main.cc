@@ -4,10 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "common/program/program_arguments.h"
 #include "common/program/program_platform.h"
 #include "common/program/settings.h"
 #include "sprites/import_run.h"
@@ -22,12 +24,17 @@ int main(int argc, char** argv) {
   // removed and the cause named, instead of the process being killed.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  // Every name as UTF-8, whatever the system's code page.
+  const std::vector<std::string> arguments = qv::ProgramArguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+  // The programs' own seams: the terminal device of standard output, the environment, and
+  // standard error, which on a Windows console shows every character of a name.
+  qv::ProgramPlatform platform = qv::NewSystemPlatform();
+  std::FILE* const err = platform.diagnostics;
   if (!args.empty() && args[0] == "import") {
     const auto parsed = ParseImportOptions(std::span(args).subspan(1));
     if (const auto* error = std::get_if<std::string>(&parsed)) {
-      std::fprintf(stderr, "qvsprites: import: %s\nTry 'qvsprites import --help'.\n",
-                   error->c_str());
+      std::fprintf(err, "qvsprites: import: %s\nTry 'qvsprites import --help'.\n", error->c_str());
       return kImportUsageError;
     }
     const ImportOptions& options = std::get<ImportOptions>(parsed);
@@ -35,11 +42,11 @@ int main(int argc, char** argv) {
       std::fputs(kImportUsage, stdout);
       return kImportWritten;
     }
-    return RunImport(options, stderr);
+    return RunImport(options, err);
   }
   const auto parsed = ParseSheetOptions(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "qvsprites: %s\nTry 'qvsprites --help'.\n", error->c_str());
+    std::fprintf(err, "qvsprites: %s\nTry 'qvsprites --help'.\n", error->c_str());
     return kSheetUsageError;
   }
   const SheetOptions& options = std::get<SheetOptions>(parsed);
@@ -47,11 +54,10 @@ int main(int argc, char** argv) {
     std::fputs(kSheetUsage, stdout);
     return kSheetDrawn;
   }
-  // The programs' own seams: the terminal device of standard output and the settings.
-  qv::ProgramPlatform platform = qv::NewSystemPlatform();
   auto settings = qv::ReadSettings(platform.environment, qv::kSpriteTool);
   if (const auto* error = std::get_if<std::string>(&settings)) {
-    std::fprintf(stderr, "qvsprites: %s\n", error->c_str());
+    std::fprintf(err, "qvsprites: %s
+", error->c_str());
     return kSheetUsageError;
   }
   const TerminalFacts facts = TerminalFactsOf(*platform.terminal, std::get<qv::Settings>(settings));

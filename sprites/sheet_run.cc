@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "common/platform/utf8_file.h"
 #include "sprites/contact_sheet.h"
 #include "sprites/png_row_writer.h"
+#include "sprites/same_file.h"
 #include "sprites/shape_palette.h"
 #include "sprites/sprite_file_reader.h"
 
@@ -24,7 +24,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenSpriteFile(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
+  File file(OpenForReading(path));
   if (!file) throw std::runtime_error(std::strerror(errno));
   return file;
 }
@@ -124,9 +124,7 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
     return kSheetUsageError;
   }
   // The sheet must not be the sprite file under another name (its temporary file is new).
-  if (std::error_code absent;
-      !options.sheet_file.empty() &&
-      std::filesystem::equivalent(options.sprite_file, options.sheet_file, absent)) {
+  if (!options.sheet_file.empty() && SameFile(options.sprite_file, options.sheet_file)) {
     std::fprintf(output.err,
                  "qvsprites: writing the sheet %s would replace the sprite file %s; give "
                  "the sheet another name\n",

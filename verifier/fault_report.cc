@@ -12,6 +12,20 @@ struct Fault {
   bool absent = false;
 };
 
+// The error's number and text, then the system's own words for its cause when it carries
+// them, without the file's name that the line gives already: "70 Permission denied:
+// Sharing violation", where the number alone would hide that another program holds it.
+std::string Cause(const RunTimeError& error, const std::string& name) {
+  std::string cause = std::to_string(error.number()) + " " + std::string(error.text());
+  std::string_view system = error.context();
+  if (system.starts_with(name + ": ")) system.remove_prefix(name.size() + 2);
+  // Where the system's words are the text itself (Linux' "Permission denied"), once.
+  if (!system.empty() && system != name && system != error.text()) {
+    cause += ": " + std::string(system);
+  }
+  return cause;
+}
+
 // Nothing when the file, looked at again, turns out to be sound. A file after the stop,
 // which the walk never opened, is also `opened` to see that it can be read.
 std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry, bool opened) {
@@ -31,8 +45,7 @@ std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry, bool
     try {
       files.OpenInput(entry.name)->Close();
     } catch (const RunTimeError& error) {
-      return Fault{entry.name + ": cannot be read (" + std::to_string(error.number()) + " " +
-                   std::string(error.text()) + ")"};
+      return Fault{entry.name + ": cannot be read (" + Cause(error, entry.name) + ")"};
     }
   }
   return std::nullopt;
@@ -51,8 +64,7 @@ void FaultReport::LookAtTheFaults(FileSystem& files, DistributionManifest& manif
     Note(std::move(fault->line), fault->absent && stopped_at.name != kMarkerName);
   } else if (cause) {
     std::string line = cause->entry + ": " + std::string(cause->step) + " (" +
-                       std::to_string(cause->error.number()) + " " +
-                       std::string(cause->error.text()) + ")";
+                       Cause(cause->error, cause->entry) + ")";
     if (cause->entry != stopped_at.name) line += ", so " + stopped_at.name + " was not tested";
     Note(std::move(line), false);
   } else {

@@ -91,6 +91,21 @@ TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
                    "could not be made read-only: the attribute command did not start", "qvcon.qv_"},
        "qvverify: qvcon.qv_: could not be made read-only: the attribute command did not start "
        "(53 File not found), so two.bas was not tested\n"},
+      // The system's cause after the number, the file's name not said twice; where its
+      // words are the number's text (Linux' EACCES), they are said once.
+      {"held by another program", [](MemoryFileSystem&) {}, "one.bas",
+       WalkFailure{RunTimeError(ErrorCode::kPermissionDenied, "one.bas: Sharing violation"),
+                   "could not be opened", "one.bas"},
+       "qvverify: one.bas: could not be opened (70 Permission denied: Sharing violation)\n"},
+      {"the system's words are the text", [](MemoryFileSystem&) {}, "one.bas",
+       WalkFailure{RunTimeError(ErrorCode::kPermissionDenied, "one.bas: Permission denied"),
+                   "could not be opened", "one.bas"},
+       "qvverify: one.bas: could not be opened (70 Permission denied)\n"},
+      {"a cause that names another file", [](MemoryFileSystem&) {}, "one.bas",
+       WalkFailure{RunTimeError(ErrorCode::kDeviceIoError, "one.bas.part: Input/output error"),
+                   "could not be opened", "one.bas"},
+       "qvverify: one.bas: could not be opened (57 Device I/O error: one.bas.part: "
+       "Input/output error)\n"},
       {"sound now, no failure caught", [](MemoryFileSystem&) {}, "three.txt", std::nullopt,
        "qvverify: three.txt: changed while it was being verified\n"},
       {"cannot be looked at",
@@ -106,7 +121,7 @@ TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
        "one.bas", open_refused,
        "qvverify: one.bas: could not be opened (70 Permission denied)\n"
        "qvverify: two.bas: missing\n"
-       "qvverify: three.txt: cannot be read (70 Permission denied)\n"},
+       "qvverify: three.txt: cannot be read (70 Permission denied: injected: open three.txt)\n"},
       {"hard links before the stop",
        [](MemoryFileSystem& f) {
          f.Mutable("one.bas").links = 2;

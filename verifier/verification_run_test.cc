@@ -200,7 +200,8 @@ TEST_F(VerificationRunTest, LengthThatCannotBeObtainedCountsAsMissing) {
   EXPECT_TRUE(ReadOnly("game2.bas"));
   EXPECT_EQ(Status(), kFailed);
   EXPECT_EQ(diagnostics.Text(),
-            "qvverify: game3.bas: its length could not be obtained (57 Device I/O error)\n");
+            "qvverify: game3.bas: its length could not be obtained (57 Device I/O error: "
+            "injected: length game3.bas)\n");
 }
 
 TEST_F(VerificationRunTest, FileThatCannotBeLookedAtForTheReportIsSaidSo) {
@@ -324,7 +325,8 @@ TEST_F(VerificationRunTest, AttribThatCannotStartMarksTheNextFileMissing) {
   EXPECT_EQ(Status(), kFailed);
   EXPECT_EQ(diagnostics.Text(),
             "qvverify: lesson2a.bas: could not be made read-only: the attribute command did not "
-            "start (53 File not found), so lesson2.bas was not tested\n");
+            "start (53 File not found: cannot start: attrib +r lesson2a.bas), so lesson2.bas was "
+            "not tested\n");
 }
 
 TEST_F(VerificationRunTest, AttribThatCannotStartOnTheLastFileStillSucceeds) {
@@ -411,7 +413,8 @@ TEST(VerificationRunOnRealFilesTest, LengthThatCannotBeObtainedCountsAsMissing) 
   EXPECT_EQ(Mode(kit / "game2.bas") & 0222, 0u);
   EXPECT_NE(Mode(kit / "game3.bas") & 0200, 0u);
   EXPECT_EQ(diagnostics.Text(),
-            "qvverify: game3.bas: its length could not be obtained (57 Device I/O error)\n");
+            "qvverify: game3.bas: its length could not be obtained (57 Device I/O error: "
+            "injected: length game3.bas)\n");
 }
 
 }  // namespace

@@ -295,6 +295,36 @@ TEST_F(DefinerE2eTest, ADirectoryUnderTheSpriteFilesNameIsNamedAsADirectory) {
       << r.err;
 }
 
+// In a kit directory that its user may not write, the run ends on the error screen and the
+// sprite file of an earlier run stays, as the system keeps it: the cause line says so, for
+// an engine that reads whatever is there.
+TEST_F(DefinerE2eTest, SpriteFileTheSystemKeepsIsToldAsNoOutputOfTheRun) {
+  WriteFile(kit / "qvsprdef.tmp", "left by the last game");
+  WriteFile(kit / "qvchrdef.tmp", "1\r\n-1\r\n99\r\n");
+  kit.GiveToUnprivilegedUser();
+  shots.GiveToUnprivilegedUser();
+  ASSERT_EQ(chmod(kit.path().c_str(), 0555), 0);
+  RunOptions as_user;
+  as_user.unprivileged = true;
+  const RunResult r = Define(as_user);
+  ASSERT_EQ(chmod(kit.path().c_str(), 0755), 0);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(Screen().at(0), kErrorScreen[0]);
+  EXPECT_EQ(Sprites(), "left by the last game");
+  EXPECT_EQ(r.err.rfind("qvdefine: 70 Permission denied while creating qvsprdef.tmp", 0), 0u)
+      << r.err;
+  const std::string told =
+      "; qvsprdef.tmp could not be deleted (70 Permission denied: qvsprdef.tmp: Permission "
+      "denied) and is left here: the run failed, so it is no output of this run\n";
+  EXPECT_TRUE(r.err.ends_with(told)) << r.err;
+  // The engine's guide quotes the line as it is (with Windows' words for the cause).
+  const std::string guide = ReadFile(std::string(QV_EXAMPLES_DIR) + "/../writing_an_engine.md");
+  EXPECT_NE(guide.find("    ; qvsprdef.tmp could not be deleted (70 Permission denied: "
+                       "qvsprdef.tmp: Sharing violation) and is left here: the run failed, so "
+                       "it is no output of this run\n"),
+            std::string::npos);
+}
+
 TEST_F(DefinerE2eTest, KilledRunLeavesNoSpriteFile) {
   // Records enough that the sprite file is written out during the run, then a hole of a
   // terabyte that reads as NUL bytes, which the reader passes over: however fast the

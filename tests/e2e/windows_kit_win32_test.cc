@@ -5,12 +5,14 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/platform/win32_error.h"
 #include "common/platform/win32_handle.h"
 #include "common/platform/win32_text.h"
 #include "tests/e2e/program_runner.h"
@@ -255,6 +257,84 @@ TEST_F(WindowsKitTest, GridsAndImportsAreThoseOfTheNativeQvsprites) {
   }
 }
 
+// Renames `from` to `to`, both UTF-8, through the wide API (the test's own file helpers
+// take ANSI names).
+void Rename(const std::string& from, const std::string& to) {
+  ASSERT_TRUE(MoveFileW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str()))
+      << from << " -> " << to << ": error " << GetLastError();
+}
+
+// The names in `dir`, in UTF-8, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(WideFromUtf8(dir))) {
+    names.push_back(Utf8FromWide(entry.path().filename().wstring()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Names that the ANSI code page cannot spell (no single one has Greek and Chinese): each
+// of qvsprites.exe's modes finds its input, writes its output and tells a failure by the
+// very names given, and what it writes is what it writes under a plain name.
+TEST_F(WindowsKitTest, QvspritesTakesNamesInEveryScript) {
+  const std::string reference = std::string(QV_REFERENCE_DIR) + "/small-12";
+  ASSERT_TRUE(Exists(reference + "/qvsprdef.tmp"));
+  struct Case {
+    const char* what;
+    std::string stem;
+  };
+  for (const Case& c : {
+           Case{"Latin accents", "Spr\xc3\xafte \xc3\x9c\xc3\xa9"},
+           Case{"Greek", "\xce\xa9 \xce\xbb\xce\xad\xce\xbe\xce\xb7"},
+           Case{"Chinese and Japanese", "\xe7\xb2\xbe\xe7\x81\xb5 \xe3\x82\xb9"},
+           Case{"all at once",
+                "gr\xc3\xaf"
+                "d \xce\xa9 \xe4\xb8\xad"},
+       }) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string sprites = c.stem + ".tmp", sheet = c.stem + " sheet.png",
+                      grid = c.stem + " grid.png", imported = c.stem + ".chr";
+    WriteFile(dir / "sprites.tmp", ReadFile(reference + "/qvsprdef.tmp"));
+    Rename(dir / "sprites.tmp", dir / sprites);
+
+    RunOptions options;
+    options.args = {"--mode", "12", sprites, sheet};
+    RunResult r = RunProgram(QV_SPRITES_BIN, dir.path(), options);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    options.args = {"--grid",       "--mode", "12",    "--columns", "3",
+                    "--background", "787458", sprites, grid};
+    r = RunProgram(QV_SPRITES_BIN, dir.path(), options);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    options.args = {"import", "--mode",       "12",     "--cell", "small", "--first",
+                    "1",      "--background", "787458", grid,     imported};
+    r = RunProgram(QV_SPRITES_BIN, dir.path(), options);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    std::vector<std::string> want = {sprites, sheet, grid, imported};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Names(dir.path()), want);
+
+    // A name that is not there is told as given, in UTF-8 on a pipe.
+    options.args = {"--mode", "12", c.stem + " gone.tmp", sheet};
+    r = RunProgram(QV_SPRITES_BIN, dir.path(), options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("qvsprites: " + c.stem + " gone.tmp: "), std::string::npos) << r.err;
+    options.args = {"import", "--mode", "12", c.stem + " gone.png", imported};
+    r = RunProgram(QV_SPRITES_BIN, dir.path(), options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("qvsprites: " + c.stem + " gone.png: "), std::string::npos) << r.err;
+
+    Rename(dir / grid, dir / "grid.png");
+    Rename(dir / imported, dir / "import.chr");
+    Rename(dir / sheet, dir / "sheet.png");
+    EXPECT_TRUE(testing::ReadPngPicture(dir / "grid.png") ==
+                testing::ReadPngPicture(reference + "/grid.png"));
+    EXPECT_TRUE(ReadFile(dir / "import.chr") == ReadFile(reference + "/import.chr"));
+    EXPECT_GT(testing::ReadPngPicture(dir / "sheet.png").width, 0);
+  }
+}
+
 TEST_F(WindowsKitTest, SpriteFileIsReplacedWhole) {
   ASSERT_EQ(Verify().exit_status, 0);
   WriteFile(kit / "qvsprdef.tmp", "left by the last game");
@@ -299,8 +379,40 @@ TEST_F(WindowsKitTest, SpriteFileHeldByAnotherProgramIsAClearErrorAndNothingPart
   EXPECT_EQ(Row(1), testing::kDefinerErrorScreen[0]);
   EXPECT_EQ(r.err.rfind("qvdefine: 70 Permission denied", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("qvsprdef.tmp"), std::string::npos) << r.err;
+  // The file the system kept is told as no output of this run, for an engine reading it.
+  EXPECT_TRUE(
+      r.err.ends_with("; qvsprdef.tmp could not be deleted (70 Permission denied: "
+                      "qvsprdef.tmp: " +
+                      WindowsErrorText(ERROR_SHARING_VIOLATION) +
+                      ") and is left here: the run failed, so it is no output of this "
+                      "run\n"))
+      << r.err;
   EXPECT_EQ(ReadFile(kit / "qvsprdef.tmp"), "the engine still reads this");
   EXPECT_FALSE(HasTemporary(kit.path()));
+}
+
+// A kit file that another program holds open, sharing nothing: the verifier's line and the
+// audit both name the system's cause after the number, which alone says only 70.
+TEST_F(WindowsKitTest, KitFileHeldByAnotherProgramIsToldByTheSystemsCause) {
+  const std::string sharing = WindowsErrorText(ERROR_SHARING_VIOLATION);
+  ScopedHandle held(CreateFileW(WideFromUtf8(kit / "game3.bas").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  RunResult r = Verify();
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.err.find("qvverify: game3.bas: could not be opened (70 Permission denied: " +
+                       sharing + ")\n"),
+            std::string::npos)
+      << r.err;
+  RunOptions options;
+  options.args = {"--audit"};
+  r = RunProgram(VerifierBinary(), kit.path(), options);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.out.find("game3.bas: unreadable: expected a file of "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(", found one that cannot be read (70 Permission denied: game3.bas: " +
+                       sharing + ")\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {
