@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
   }
   auto settings = qv::ReadSettings(platform.environment, qv::kSpriteTool);
   if (const auto* error = std::get_if<std::string>(&settings)) {
-    std::fprintf(err, "qvsprites: %s
-", error->c_str());
+    std::fprintf(err, "qvsprites: %s\n", error->c_str());
     return kSheetUsageError;
   }
   const TerminalFacts facts = TerminalFactsOf(*platform.terminal, std::get<qv::Settings>(settings));

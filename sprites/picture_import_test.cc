@@ -332,7 +332,7 @@ struct CellsPicture : PictureReader {
       : shapes(std::move(cells)), f{static_cast<int>(shapes.size()) * 16, 12, 8, false} {}
   const PictureFacts& facts() const override { return f; }
   void ReadRow(std::span<std::uint16_t> rgba) override {
-    const std::vector<Rgb8> colours = Mode12();
+    const std::vector<Rgb8> colours = Mode12As(Published);
     for (std::size_t x = 0; x < rgba.size() / 4; ++x) {
       const std::size_t cell = x / 16;
       const Rgb8& c = colours[cell + 1];
@@ -351,7 +351,7 @@ struct CellsPicture : PictureReader {
 // The numbers handed on, each with the colour digit its rows are made of.
 std::vector<std::string> Handed(CellsPicture& picture, int first, ImportFaults& faults) {
   std::vector<std::string> handed;
-  faults = ImportPicture(picture, kSmallCell, first, Mode12(),
+  faults = ImportPicture(picture, kSmallCell, first, Mode12Intensities(),
                          [&](int number, const std::vector<std::string>& rows) {
                            handed.push_back(std::to_string(number) + ":" + rows.at(0).at(0));
                            for (const std::string& row : rows) {
