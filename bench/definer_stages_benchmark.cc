@@ -158,7 +158,7 @@ void Output(benchmark::State& state) {
     write_shape_record(keeper, 1, block);
     texts.push_back(keeper.text);
   }
-  const std::unique_ptr<FileSystem> files = NewPosixFileSystem();
+  const std::unique_ptr<FileSystem> files = NewFileSystem();
   const std::string name = "qvbench.out";
   std::unique_ptr<OutputFile> out;
   std::size_t written = 0, i = 0;

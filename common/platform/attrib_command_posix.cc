@@ -70,7 +70,9 @@ class PosixAttribCommand : public CommandInterpreter {
 
 }  // namespace
 
-std::unique_ptr<CommandInterpreter> NewPosixAttribCommand() {
+// "+r" takes every write permission bit off the file, "-r" gives the owner write permission
+// back.
+std::unique_ptr<CommandInterpreter> NewAttribCommand() {
   return std::make_unique<PosixAttribCommand>();
 }
 

@@ -27,7 +27,9 @@ class Win32AttribCommand : public CommandInterpreter {
 
 }  // namespace
 
-std::unique_ptr<CommandInterpreter> NewWin32AttribCommand() {
+// "+r" sets FILE_ATTRIBUTE_READONLY, "-r" clears it, on the entry itself; a reparse point
+// counts as a link.
+std::unique_ptr<CommandInterpreter> NewAttribCommand() {
   return std::make_unique<Win32AttribCommand>();
 }
 

@@ -22,18 +22,13 @@ class CommandInterpreter {
 };
 
 // Carries out "attrib +r NAME" and "attrib -r NAME" in the current directory without a
-// shell and without any program: "+r" takes every write permission bit off NAME, "-r"
-// gives the owner write permission back. NAME is matched without regard to case and
-// must be a plain name; a symbolic link is never followed (nor changed), and a file with
-// more than one name (a hard link) is not changed, so nothing outside the directory
-// changes through it. A command line
-// of any other form cannot be started (53 "File not found", as a missing program).
-std::unique_ptr<CommandInterpreter> NewPosixAttribCommand();
-
-// The same on Windows: "+r" sets FILE_ATTRIBUTE_READONLY, "-r" clears it, on the entry
-// itself; a reparse point (symbolic link or junction) is never followed nor changed, nor
-// is a file with more than one name.
-std::unique_ptr<CommandInterpreter> NewWin32AttribCommand();
+// shell and without any program: "+r" makes NAME read-only, "-r" lets its owner write it
+// again. NAME is matched without regard to case and must be a plain name; a link (a
+// symbolic link, a junction) is never followed nor changed, and a file with more than one
+// name (a hard link) is not changed, so nothing outside the directory changes through it.
+// A command line of any other form cannot be started (53 "File not found", as a missing
+// program). Each platform's attribute command file defines it.
+std::unique_ptr<CommandInterpreter> NewAttribCommand();
 
 }  // namespace qv
 

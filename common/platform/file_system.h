@@ -127,13 +127,9 @@ class FileSystem {
   virtual std::optional<FileInfo> Stat(std::string_view name) = 0;
 };
 
-// The real file services of the current working directory.
-std::unique_ptr<FileSystem> NewPosixFileSystem();
-
-// The same on Windows, through the wide-character API. A name that is a device (CON, NUL,
-// COM1, ...) fails with 64, as does a drive; reparse points (symbolic links, junctions)
-// count as entries that are no regular file.
-std::unique_ptr<FileSystem> NewWin32FileSystem();
+// The real file services of the current working directory; each platform's file system
+// file defines it.
+std::unique_ptr<FileSystem> NewFileSystem();
 
 }  // namespace qv
 

@@ -297,6 +297,6 @@ class PosixFileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> NewPosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> NewFileSystem() { return std::make_unique<PosixFileSystem>(); }
 
 }  // namespace qv

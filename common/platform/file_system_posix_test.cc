@@ -36,7 +36,7 @@ namespace {
 
 class PosixFilesTest : public ::testing::Test {
  protected:
-  PosixFilesTest() : files_(NewPosixFileSystem()), commands_(NewPosixAttribCommand()) {}
+  PosixFilesTest() : files_(NewFileSystem()), commands_(NewAttribCommand()) {}
 
   static void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -181,7 +181,7 @@ TEST_F(PosixFilesTest, AttribChangesAFileThatItsOwnerMayNotRead) {
     if (made < 0) return std::string("could not create");
     close(made);
     if (open("secret.bas", O_RDONLY) >= 0 || errno != EACCES) return std::string("read allowed");
-    auto commands = NewPosixAttribCommand();
+    auto commands = NewAttribCommand();
     commands->Run("attrib -r SECRET.BAS");
     std::string said = std::to_string(Mode("secret.bas"));
     commands->Run("attrib +r secret.bas");
@@ -213,7 +213,7 @@ TEST_F(PosixFilesTest, AttribNeedsNoProcFileSystem) {
     if (access("/proc/self/fd", F_OK) == 0) return std::string("/proc still there");
     Write("lesson1.bas", "x");
     chmod("lesson1.bas", 0664);
-    auto commands = NewPosixAttribCommand();
+    auto commands = NewAttribCommand();
     commands->Run("attrib +r lesson1.bas");
     std::string said = std::to_string(Mode("lesson1.bas"));
     commands->Run("attrib -r lesson1.bas");
@@ -277,7 +277,7 @@ TEST_F(PosixFilesTest, AfterAFailedWriteNothingMoreIsWrittenAndCloseFails) {
   chmod(dir_.c_str(), 0777);
   const std::string seen = testing::InUnprivilegedChild([&] {
     signal(SIGXFSZ, SIG_IGN);
-    auto files = NewPosixFileSystem();
+    auto files = NewFileSystem();
     auto out = files->CreateReplacement("qvsprdef.tmp");
     out->Write(std::string(OutputBuffer::kSize - 4096, 'a'));  // buffered
     rlimit limit;
@@ -347,7 +347,7 @@ TEST_F(PosixFilesTest, RandomAccessFallsBackToReadingOnlyWhenWritingIsRefused) {
   const std::string seen = testing::InUnprivilegedChild([&] {
     const int fd = open("qvcon.qv_", O_RDWR);
     if (fd >= 0 || errno != EACCES) return std::string("writing was not refused");
-    auto files = NewPosixFileSystem();
+    auto files = NewFileSystem();
     auto file = files->OpenRandom("qvcon.qv_", /*create=*/false);
     char status = '?';
     const std::size_t got = file->ReadAt(kStatusOffset, std::span<char>(&status, 1));

@@ -351,6 +351,9 @@ class Win32FileSystem : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> NewWin32FileSystem() { return std::make_unique<Win32FileSystem>(); }
+// Through the wide-character API. A name that is a device (CON, NUL, COM1, ...) fails with
+// 64, as does a drive; reparse points (symbolic links, junctions) count as entries that are
+// no regular file.
+std::unique_ptr<FileSystem> NewFileSystem() { return std::make_unique<Win32FileSystem>(); }
 
 }  // namespace qv

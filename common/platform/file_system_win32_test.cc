@@ -39,7 +39,7 @@ std::vector<std::string> Temporaries(const std::string& dir) {
 
 class Win32FilesTest : public ::testing::Test {
  protected:
-  Win32FilesTest() : in_dir_(dir_.path()), files_(NewWin32FileSystem()) {}
+  Win32FilesTest() : in_dir_(dir_.path()), files_(NewFileSystem()) {}
 
   // The run-time error number that `operation` throws, 0 when it throws none.
   template <typename Operation>
@@ -242,7 +242,7 @@ TEST_F(Win32FilesTest, FilesStayOpenForOthersToReadAndWrite) {
 
 class Win32AttribTest : public Win32FilesTest {
  protected:
-  Win32AttribTest() : commands_(NewWin32AttribCommand()) {}
+  Win32AttribTest() : commands_(NewAttribCommand()) {}
   std::unique_ptr<CommandInterpreter> commands_;
 };
 

@@ -23,17 +23,9 @@ class Keyboard {
   virtual void ReadKey() = 0;
 };
 
-// The keyboard behind file descriptor `in_fd` (standard input). On a terminal the wait
-// switches to non-canonical mode without echo and restores the terminal with TCSANOW, so
-// the key stays queued; on anything else it waits until the input is readable or ended,
-// without reading.
-std::unique_ptr<Keyboard> NewPosixKeyboard(int in_fd);
-
-// The keyboard behind the Windows handle `input_handle` (standard input). On a console the
-// wait looks at the console input without reading it, so the key stays queued; a shift key
-// pressed alone counts, since the console reports it. A pipe is waited on until it has a
-// byte or is closed, without reading; a file or device never holds the wait.
-std::unique_ptr<Keyboard> NewWin32Keyboard(void* input_handle);
+// The keyboard behind the process's standard input; each platform's keyboard file defines
+// it.
+std::unique_ptr<Keyboard> NewKeyboard();
 
 }  // namespace qv
 

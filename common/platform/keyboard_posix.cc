@@ -1,3 +1,5 @@
+#include "common/platform/keyboard_posix.h"
+
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -5,7 +7,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "common/platform/keyboard.h"
 #include "common/platform/undo_on_interrupt.h"
 
 namespace qv {
@@ -75,5 +76,7 @@ class PosixKeyboard : public Keyboard {
 std::unique_ptr<Keyboard> NewPosixKeyboard(int in_fd) {
   return std::make_unique<PosixKeyboard>(in_fd);
 }
+
+std::unique_ptr<Keyboard> NewKeyboard() { return NewPosixKeyboard(STDIN_FILENO); }
 
 }  // namespace qv

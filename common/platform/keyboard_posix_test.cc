@@ -1,3 +1,5 @@
+#include "common/platform/keyboard_posix.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "common/platform/keyboard.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace qv {

@@ -1,8 +1,8 @@
+#include "common/platform/keyboard_win32.h"
+
 #include <windows.h>
 
 #include <array>
-
-#include "common/platform/keyboard.h"
 
 namespace qv {
 namespace {
@@ -87,5 +87,7 @@ class Win32Keyboard : public Keyboard {
 std::unique_ptr<Keyboard> NewWin32Keyboard(void* input_handle) {
   return std::make_unique<Win32Keyboard>(static_cast<HANDLE>(input_handle));
 }
+
+std::unique_ptr<Keyboard> NewKeyboard() { return NewWin32Keyboard(GetStdHandle(STD_INPUT_HANDLE)); }
 
 }  // namespace qv

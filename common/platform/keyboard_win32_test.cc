@@ -1,5 +1,7 @@
 // The Windows key wait on a pipe and, where the system gives the test one, on a console.
 
+#include "common/platform/keyboard_win32.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/platform/keyboard.h"
 #include "common/platform/win32_handle.h"
 
 namespace qv {

@@ -86,7 +86,7 @@ TEST_F(ReplacementFilePosixTest, AFailedFlushOfTheDirectoryAfterTheRenameIsNoFai
 TEST_F(ReplacementFilePosixTest, TheKitsFileServicesCountARenamedFileAsPutInPlace) {
   testing::CurrentDirectory in_dir(temp_.path());
   std::ofstream("qvsprdef.tmp", std::ios::binary) << "old";
-  auto files = NewPosixFileSystem();
+  auto files = NewFileSystem();
   auto out = files->CreateReplacement("qvsprdef.tmp");
   out->Write("new");
   directory_fsync_error = EIO;

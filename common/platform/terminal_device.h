@@ -40,12 +40,9 @@ class TerminalDevice {
   virtual void Leave(std::string_view leave) = 0;
 };
 
-// The terminal behind standard output `out_fd`.
-std::unique_ptr<TerminalDevice> NewPosixTerminalDevice(int out_fd);
-
-// The console behind standard output `out_fd` on Windows: a console screen buffer, set to
-// process virtual-terminal sequences and UTF-8 while the view is entered.
-std::unique_ptr<TerminalDevice> NewWin32TerminalDevice(int out_fd);
+// The terminal behind the process's standard output; each platform's terminal device file
+// defines it.
+std::unique_ptr<TerminalDevice> NewTerminalDevice();
 
 }  // namespace qv
 

@@ -1,3 +1,5 @@
+#include "common/platform/terminal_device_posix.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/platform/terminal_device.h"
 #include "common/platform/undo_on_interrupt.h"
 #include "common/platform/write_all_posix.h"
 
@@ -53,6 +54,10 @@ class PosixTerminalDevice : public TerminalDevice {
 
 std::unique_ptr<TerminalDevice> NewPosixTerminalDevice(int out_fd) {
   return std::make_unique<PosixTerminalDevice>(out_fd);
+}
+
+std::unique_ptr<TerminalDevice> NewTerminalDevice() {
+  return NewPosixTerminalDevice(STDOUT_FILENO);
 }
 
 }  // namespace qv

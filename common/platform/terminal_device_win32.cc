@@ -1,6 +1,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -111,8 +112,10 @@ class Win32TerminalDevice : public TerminalDevice {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> NewWin32TerminalDevice(int out_fd) {
-  return std::make_unique<Win32TerminalDevice>(out_fd);
+// A console screen buffer behind standard output is set to process virtual-terminal
+// sequences and UTF-8 while the view is entered.
+std::unique_ptr<TerminalDevice> NewTerminalDevice() {
+  return std::make_unique<Win32TerminalDevice>(_fileno(stdout));
 }
 
 }  // namespace qv

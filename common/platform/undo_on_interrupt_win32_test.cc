@@ -138,7 +138,7 @@ const Case kCases[] = {
     // and no bytes are written to a console that holds them back.
     {"a console write held up",
      [](int out) {
-       auto files = NewWin32FileSystem();
+       auto files = NewFileSystem();
        auto file = files->CreateReplacement("qvsprdef.tmp");
        file->Write("half");
        UndoOnInterrupt leave(UndoOnInterrupt::WriteBytes{out, "left"});
@@ -152,7 +152,7 @@ const Case kCases[] = {
     {"the file created after the undo",
      [](int out) {
        SetConsoleCtrlHandler(EndSlowly, TRUE);
-       auto files = NewWin32FileSystem();
+       auto files = NewFileSystem();
        UndoOnInterrupt told(UndoOnInterrupt::WriteBytes{out, "undone"});
        SendControlEvent(CTRL_BREAK_EVENT);
        AwaitUndo(out, 6);
@@ -164,7 +164,7 @@ const Case kCases[] = {
     // A replacement being written is removed when the program is interrupted.
     {"the file being written",
      [](int out) {
-       auto files = NewWin32FileSystem();
+       auto files = NewFileSystem();
        auto file = files->CreateReplacement("qvsprdef.tmp");
        file->Write("half");
        UndoOnInterrupt told(UndoOnInterrupt::WriteBytes{out, "written"});

@@ -4,7 +4,8 @@
 
 namespace qv {
 
-std::optional<std::string> PosixEnvironmentVariable(const char* name) {
+// Read through getenv.
+std::optional<std::string> ProcessEnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::optional<std::string>(value) : std::nullopt;
 }

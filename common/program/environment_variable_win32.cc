@@ -30,7 +30,10 @@ std::optional<std::string> Variable(const char* name) {
 
 }  // namespace
 
-std::optional<std::string> Win32EnvironmentVariable(const char* name) {
+// From the environment block's wide text, so that a path keeps every character. COLORTERM
+// reads "truecolor" when neither it nor TERM is set: the console the view sets up shows
+// 24-bit colour, and TERM is seldom set there.
+std::optional<std::string> ProcessEnvironmentVariable(const char* name) {
   if (std::string_view(name) == "COLORTERM" && !Variable("TERM") && !Variable(name)) {
     return "truecolor";
   }

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 
@@ -9,11 +7,11 @@ namespace qv {
 
 ProgramPlatform NewSystemPlatform() {
   return ProgramPlatform{
-      .keyboard = NewPosixKeyboard(STDIN_FILENO),
-      .terminal = NewPosixTerminalDevice(STDOUT_FILENO),
-      .commands = NewPosixAttribCommand(),
-      .open_files = NewPosixFileSystem,
-      .environment = PosixEnvironmentVariable,
+      .keyboard = NewKeyboard(),
+      .terminal = NewTerminalDevice(),
+      .commands = NewAttribCommand(),
+      .open_files = NewFileSystem,
+      .environment = ProcessEnvironmentVariable,
       .out = stdout,
       .diagnostics = stderr,
       .diagnostics_stream = nullptr,

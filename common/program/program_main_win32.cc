@@ -17,11 +17,11 @@ ProgramPlatform NewSystemPlatform() {
       Win32ConsoleTextStream::Open(GetStdHandle(STD_ERROR_HANDLE));
   std::FILE* diagnostics = console_text ? console_text->file() : stderr;
   return ProgramPlatform{
-      .keyboard = NewWin32Keyboard(GetStdHandle(STD_INPUT_HANDLE)),
-      .terminal = NewWin32TerminalDevice(_fileno(stdout)),
-      .commands = NewWin32AttribCommand(),
-      .open_files = NewWin32FileSystem,
-      .environment = Win32EnvironmentVariable,
+      .keyboard = NewKeyboard(),
+      .terminal = NewTerminalDevice(),
+      .commands = NewAttribCommand(),
+      .open_files = NewFileSystem,
+      .environment = ProcessEnvironmentVariable,
       .out = stdout,
       .diagnostics = diagnostics,
       .diagnostics_stream = std::move(console_text),

@@ -41,13 +41,9 @@ struct ProgramPlatform {
 // streams. Defined by each platform's program main, the one place that picks a platform.
 ProgramPlatform NewSystemPlatform();
 
-// The process's environment variables, read through getenv.
-std::optional<std::string> PosixEnvironmentVariable(const char* name);
-
-// The same on Windows, from the environment block's wide text, so that a path keeps every
-// character. COLORTERM reads "truecolor" when neither it nor TERM is set: the console the
-// view sets up shows 24-bit colour, and TERM is seldom set there.
-std::optional<std::string> Win32EnvironmentVariable(const char* name);
+// The process's environment variable `name`, as UTF-8 text; each platform's environment
+// file defines it.
+std::optional<std::string> ProcessEnvironmentVariable(const char* name);
 
 }  // namespace qv
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "common/platform/terminal_device.h"
+#include "common/platform/terminal_device_posix.h"
 #include "common/runtime/run_time_error.h"
 #include "common/screen/display_sink.h"
 #include "common/screen/terminal_frame.h"
