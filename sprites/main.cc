@@ -1,7 +1,6 @@
 // qvsprites: a contact sheet or a plain grid of the shapes in a sprite definition file, and
 // shapes read from a picture.
 
-#include <csignal>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -12,6 +11,7 @@
 #include "common/program/program_arguments.h"
 #include "common/program/program_platform.h"
 #include "common/program/settings.h"
+#include "common/program/write_failures.h"
 #include "sprites/import_run.h"
 #include "sprites/sheet_options.h"
 #include "sprites/sheet_run.h"
@@ -19,11 +19,7 @@
 
 int main(int argc, char** argv) {
   using namespace qv::sprites;
-#ifdef SIGXFSZ
-  // Past a file size limit a write is to fail, so that the sheet's temporary file is
-  // removed and the cause named, instead of the process being killed.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  qv::TakeWriteFailuresAsErrors(qv::ClosedPipe::kEndsTheProcess);
   // Every name as UTF-8, whatever the system's code page.
   const std::vector<std::string> arguments = qv::ProgramArguments(argc, argv);
   const std::vector<std::string_view> args(arguments.begin(), arguments.end());

@@ -1,7 +1,7 @@
-#include <csignal>
 #include <cstdio>
 
 #include "common/program/program_main.h"
+#include "common/program/write_failures.h"
 
 namespace qv {
 
@@ -19,9 +19,7 @@ ProgramPlatform NewSystemPlatform() {
 }
 
 int RunProgramMain(std::string_view program, const ProgramRun& run) {
-  // A full disk and a closed pipe come back as errors instead of signals.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  TakeWriteFailuresAsErrors(ClosedPipe::kIsAWriteError);
   ProgramPlatform platform = NewSystemPlatform();
   return RunProgramWith(program, platform, run);
 }
