@@ -6,16 +6,16 @@
 #include <span>
 #include <string>
 
+#include "common/platform/png_file.h"
+
 namespace qv::sprites {
 
-// Writes an 8-bit RGB or RGBA PNG one pixel row at a time (common/platform/png_file.h
-// writes a picture held in memory). Through libpng a picture of any height is never held
-// whole; the Windows build, whose encoder takes a whole picture, holds its rows until
-// Finish. The picture replaces `path` only when it is finished
-// (common/platform/replacement_file.h), so a failed run leaves whatever `path` held before.
+// A PNG picture written one pixel row at a time (common/platform/png_file.h), with the
+// tool's failures: std::runtime_error with the cause. The picture replaces `path` only when
+// it is finished, so a failed run leaves whatever `path` held before.
 class PngRowWriter {
  public:
-  enum class Channels { kRgb = 3, kRgba = 4 };
+  using Channels = PngFile::Channels;
 
   // Creates the temporary file and writes the header of a `width` x `height` picture.
   // Throws std::runtime_error with the cause.
@@ -32,9 +32,7 @@ class PngRowWriter {
   void Finish();
 
  private:
-  struct Encoder;  // each platform's
-
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<PngFile> png_;
 };
 
 }  // namespace qv::sprites

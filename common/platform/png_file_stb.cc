@@ -1,5 +1,6 @@
-// PNG files through stb_image_write, a well-kept single-header library that needs nothing
-// else: Debian has no libpng built for MinGW.
+// PNG pictures written through stb_image_write, a well-kept single-header library that needs
+// nothing else: Debian has no libpng built for MinGW. Its encoder takes a whole picture, so
+// the rows are held until Finish.
 
 #include <cerrno>
 #include <cstdio>
@@ -21,35 +22,56 @@
 namespace qv {
 namespace {
 
-struct Output {
-  std::FILE* file;
-  bool failed = false;
-  int error = 0;
-};
-
-void Append(void* context, void* data, int size) {
-  auto* out = static_cast<Output*>(context);
-  const auto length = static_cast<std::size_t>(size);
-  if (!out->failed && std::fwrite(data, 1, length, out->file) != length) {
-    out->failed = true;
-    out->error = errno;
+class StbPngFile : public PngFile {
+ public:
+  StbPngFile(std::unique_ptr<ReplacementFile> replacement, int width, int height, Channels channels)
+      : replacement_(std::move(replacement)),
+        width_(width),
+        height_(height),
+        channels_(static_cast<int>(channels)) {
+    pixels_.reserve(static_cast<std::size_t>(width) * height * channels_);
   }
-}
+
+  std::variant<std::monostate, std::string> WriteRow(std::span<const std::uint8_t> row) override {
+    pixels_.insert(pixels_.end(), row.begin(), row.end());
+    return std::monostate{};
+  }
+
+  std::variant<std::monostate, std::string> Finish() override {
+    const bool encoded = stbi_write_png_to_func(Append, this, width_, height_, channels_,
+                                                pixels_.data(), width_ * channels_) != 0;
+    if (!encoded) return std::string("cannot encode the picture");
+    if (failed_) return std::string(std::strerror(error_));
+    const auto put = replacement_->PutInPlace();
+    replacement_.reset();
+    return put;
+  }
+
+ private:
+  static void Append(void* context, void* data, int size) {
+    auto* png = static_cast<StbPngFile*>(context);
+    const auto length = static_cast<std::size_t>(size);
+    if (!png->failed_ && std::fwrite(data, 1, length, png->replacement_->stream()) != length) {
+      png->failed_ = true;
+      png->error_ = errno;
+    }
+  }
+
+  std::unique_ptr<ReplacementFile> replacement_;  // reset unfinished: the picture is removed
+  int width_, height_, channels_;
+  std::vector<std::uint8_t> pixels_;
+  bool failed_ = false;
+  int error_ = 0;
+};
 
 }  // namespace
 
-std::variant<std::monostate, std::string> WritePng(const std::string& path,
-                                                   const std::vector<std::uint8_t>& rgb, int width,
-                                                   int height) {
+std::variant<std::unique_ptr<PngFile>, std::string> NewPngFile(const std::string& path, int width,
+                                                               int height,
+                                                               PngFile::Channels channels) {
   auto begun = NewReplacementFile(path);
   if (auto* cause = std::get_if<std::string>(&begun)) return *cause;
-  ReplacementFile& file = *std::get<std::unique_ptr<ReplacementFile>>(begun);
-  Output out{file.stream()};
-  const bool encoded =
-      stbi_write_png_to_func(Append, &out, width, height, 3, rgb.data(), width * 3) != 0;
-  if (!encoded) return "cannot encode the picture";
-  if (out.failed) return std::strerror(out.error);
-  return file.PutInPlace();
+  return std::make_unique<StbPngFile>(std::move(std::get<0>(begun)), width, height, channels);
 }
 
 }  // namespace qv
