@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/runtime/run_time_error.h"
+#include "common/runtime/shown_value.h"
 #include "common/screen/terminal_frame.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/recording_terminal.h"
@@ -102,7 +103,7 @@ TEST_F(SinkFromEnvironmentTest, SnapshotsTellTheirFailuresOnTheDiagnosticStream)
   ASSERT_TRUE(sink);
   sink->BeforeEnd(display_);
   EXPECT_EQ(Printed(), "");
-  EXPECT_NE(diagnostics_.Text().find("snapshot: cannot write " + prefix + ".txt: "),
+  EXPECT_NE(diagnostics_.Text().find("snapshot: cannot write " + ShownValue(prefix) + ".txt: "),
             std::string::npos)
       << diagnostics_.Text();
 }

@@ -9,6 +9,7 @@
 #include "common/platform/png_file.h"
 #include "common/platform/replacement_file.h"
 #include "common/runtime/ascii_case.h"
+#include "common/runtime/shown_value.h"
 #include "common/screen/bitmap_font.h"
 #include "common/screen/code_page_437.h"
 #include "common/screen/display_sink.h"
@@ -118,11 +119,10 @@ class SnapshotSink : public DisplaySink {
                const std::vector<std::string>& keep_clear_of)
       : prefix_(std::move(prefix)), diagnostics_(diagnostics) {
     for (const SnapshotFile& file : kSnapshotFiles) {
-      const std::string path = prefix_ + file.suffix;
-      if (const std::optional<std::string> kept = KitFileAt(path, keep_clear_of)) {
+      if (const std::optional<std::string> kept = KitFileAt(prefix_ + file.suffix, keep_clear_of)) {
         std::fprintf(diagnostics_,
                      "snapshot: %s would replace the kit's file %s; no snapshot is written\n",
-                     path.c_str(), kept->c_str());
+                     Shown(file).c_str(), kept->c_str());
         refused_ = true;
         return;
       }
@@ -135,22 +135,23 @@ class SnapshotSink : public DisplaySink {
  private:
   void Write(const Display& display) {
     if (refused_) return;
-    for (const SnapshotFile& file : kSnapshotFiles) {
-      Replace(prefix_ + file.suffix,
-              [&](const std::string& path) { return file.write(path, display); });
-    }
+    for (const SnapshotFile& file : kSnapshotFiles) Replace(file, display);
   }
 
   // A snapshot is a diagnostic aid, not part of the run: a failure is told and passed over.
   // Each file is written whole under a temporary name and then renamed, so whoever watches
   // PREFIX.txt or PREFIX.png never sees half of one.
-  template <typename WriteFile>
-  void Replace(const std::string& path, WriteFile write) {
-    const std::variant<std::monostate, std::string> written = write(path);
+  void Replace(const SnapshotFile& file, const Display& display) {
+    const std::variant<std::monostate, std::string> written =
+        file.write(prefix_ + file.suffix, display);
     if (std::holds_alternative<std::monostate>(written)) return;
-    std::fprintf(diagnostics_, "snapshot: cannot write %s: %s\n", path.c_str(),
+    std::fprintf(diagnostics_, "snapshot: cannot write %s: %s\n", Shown(file).c_str(),
                  std::get<std::string>(written).c_str());
   }
+
+  // The path of `file` as a message shows it: the prefix is a setting's value, which is
+  // shown escaped and cut (ShownValue), then the suffix.
+  std::string Shown(const SnapshotFile& file) const { return ShownValue(prefix_) + file.suffix; }
 
   std::string prefix_;
   std::FILE* diagnostics_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/runtime/shown_value.h"
 #include "common/screen/bitmap_font.h"
 #include "common/screen/display_sink.h"
 #include "tests/support/captured_file.h"
@@ -172,9 +173,38 @@ TEST_F(SnapshotSinkTest, UnwritableSnapshotIsToldOnItsDiagnosticStreamAndPassedO
   const std::string prefix = (dir_ / "absent" / "shot").string();
   auto sink = NewSnapshotSink(prefix, said_.get());
   sink->BeforeKeyWait(display);
-  EXPECT_EQ(said_.Text(), "snapshot: cannot write " + prefix + ".txt: No such file or directory\n" +
-                              "snapshot: cannot write " + prefix +
-                              ".png: No such file or directory\n");
+  EXPECT_EQ(said_.Text(), "snapshot: cannot write " + ShownValue(prefix) +
+                              ".txt: No such file or directory\n" + "snapshot: cannot write " +
+                              ShownValue(prefix) + ".png: No such file or directory\n");
+}
+
+// The prefix is a setting's value: the lines that name it show it escaped and cut, so that
+// it can neither drive the terminal nor fill the log.
+TEST_F(SnapshotSinkTest, ThePrefixIsShownEscapedAndCut) {
+  Display display(ScreenMode::kSixteenColour);
+  qv::testing::CurrentDirectory in_dir(dir_.string());
+  const struct {
+    std::string prefix;
+    std::string shown;  // the prefix as the lines show it
+  } kCases[] = {
+      {"absent\x1b]0;owned\x07/shot\x7f", "absent\\x1b]0;owned\\x07/shot\\x7f"},
+      {"absent/" + std::string(131000, 'x'), "absent/" + std::string(57, 'x') + "..."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.shown);
+    qv::testing::CapturedFile said;
+    NewSnapshotSink(c.prefix, said.get())->BeforeKeyWait(display);
+    const std::string text = said.Text();
+    EXPECT_EQ(text.rfind("snapshot: cannot write " + c.shown + ".txt: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nsnapshot: cannot write " + c.shown + ".png: "), std::string::npos)
+        << text;
+    EXPECT_LT(text.size(), 400u);
+  }
+  qv::testing::CapturedFile said;
+  NewSnapshotSink("\x1b]0;owned\x07/readme", said.get(), {"readme.txt"});
+  EXPECT_EQ(said.Text(),
+            "snapshot: \\x1b]0;owned\\x07/readme.txt would replace the kit's file readme.txt; no "
+            "snapshot is written\n");
 }
 
 // A snapshot named like one of the kit's files is never written, in any case; another
@@ -253,8 +283,8 @@ TEST_F(SnapshotSinkTest, AFailedWriteNamesItsCause) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_EQ(said, "snapshot: cannot write " + Prefix() + ".txt: File too large\n" +
-                      "snapshot: cannot write " + Prefix() + ".png: File too large\n");
+  EXPECT_EQ(said, "snapshot: cannot write " + ShownValue(Prefix()) + ".txt: File too large\n" +
+                      "snapshot: cannot write " + ShownValue(Prefix()) + ".png: File too large\n");
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
     ADD_FAILURE() << "left behind: " << entry.path();
   }
