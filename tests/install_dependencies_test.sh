@@ -33,6 +33,15 @@ cat >"$dir/bin/id" <<EOF
 #!/bin/sh
 echo "\${STAND_IN_UID:-0}"
 EOF
+# The foreign architectures dpkg knows: none until one is added.
+cat >"$dir/bin/dpkg" <<EOF
+#!/bin/sh
+echo "dpkg \$*" >>"$log"
+case \$1 in
+  --print-foreign-architectures) cat "$dir/foreign" 2>/dev/null ;;
+  --add-architecture) echo "\$2" >>"$dir/foreign" ;;
+esac
+EOF
 chmod +x "$dir/bin"/*
 
 failed=0
@@ -43,8 +52,8 @@ run() {  # UID SETTINGS...: runs the script as that user, with those settings
   rm -f "$log" "$dir/zip-installed"
   touch "$log"
   # The caller's own QV_SKIP_INSTALL (the README's way to run the suite) is not the case's.
-  env -u QV_SKIP_INSTALL "$@" STAND_IN_UID="$uid" PATH="$dir/bin:$PATH" bash "$script" demo \
-    </dev/null 2>>"$log"
+  env -u QV_SKIP_INSTALL "$@" STAND_IN_UID="$uid" PATH="$dir/bin:$PATH" \
+    bash "$script" "${PURPOSE:-demo}" </dev/null 2>>"$log"
 }
 # The number of the first line of the log that holds TEXT, or 0.
 line_of() { grep -nF -- "$1" "$log" | head -1 | cut -d: -f1 || true; }
@@ -71,6 +80,16 @@ for uid in 0 1000; do
   [ -n "$(line_of "sudo apt-get install -y zip")" ] ||
     fail "QV_SKIP_INSTALL=1 does not name the missing package (uid $uid)"
 done
+
+# A cross build's libraries: their architecture is added to dpkg's before the package lists
+# are brought up to date, and once only.
+PURPOSE=arm64 run 0 || fail "the install for arm64 failed"
+added=$(line_of "dpkg --add-architecture arm64")
+updated=$(line_of "apt-get update")
+[ -n "$added" ] && [ -n "$updated" ] && [ "$added" -lt "$updated" ] ||
+  fail "arm64 was not added to dpkg's architectures before apt-get update"
+PURPOSE=arm64 run 0 || fail "the second install for arm64 failed"
+[ "$(cat "$dir/foreign")" = arm64 ] || fail "arm64 was added to dpkg's architectures again"
 
 [ $failed -eq 0 ] && echo "install_dependencies.sh warns before installing and can skip it"
 exit $failed

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,53 @@ TEST_F(PosixFilesTest, AnOutputOfManyMegabytesArrivesWhole) {
   }
   out->Close();
   EXPECT_TRUE(Read("qvsprdef.tmp") == expected);
+}
+
+// Positions whose upper 32 bits matter (file offsets of 64 bits on a 32-bit machine too);
+// the file stays sparse on most file systems.
+TEST_F(PosixFilesTest, PositionsPastFourGigabytes) {
+  constexpr std::int64_t kFar = (std::int64_t{1} << 32) + 7;
+  auto file = files_->OpenRandom("far.bin", true);
+  file->WriteAt(kFar, "xy");
+  char bytes[3] = {};
+  EXPECT_EQ(file->ReadAt(kFar - 1, std::span<char>(bytes, 3)), 3u);
+  EXPECT_EQ(std::string(bytes, 3), std::string("\0xy", 3));
+  file->Close();
+  EXPECT_EQ(files_->Stat("far.bin")->length, kFar + 2);
+  auto input = files_->OpenInput("FAR.BIN");  // found through the directory's listing
+  EXPECT_EQ(input->Length(), kFar + 2);
+  input->Close();
+  files_->Delete("far.bin");
+}
+
+// A sprite file grows past 2 GiB as it is written: its open file's position is moved there,
+// as that many bytes written before would leave it (the file stays sparse), and the writes
+// from there on arrive and are put in place.
+TEST_F(PosixFilesTest, AnOutputGrowsPastTwoGigabytes) {
+  constexpr std::int64_t kFar = (std::int64_t{1} << 31) + 5;
+  auto out = files_->CreateReplacement("qvsprdef.tmp");
+  out->Write("first");
+  int moved = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target.rfind(dir_ + "/qvsprdef.tmp.", 0) != 0) continue;
+    moved += lseek(std::stoi(fd.path().filename().string()), kFar, SEEK_SET) == kFar;
+  }
+  ASSERT_EQ(moved, 1) << "no open file of the replacement found";
+  const std::string piece(300'000, 'z');
+  out->Write(piece);
+  out->Write("last");
+  out->Close();
+  // What was written is all there, from the moved position on ("first" was still buffered).
+  const std::int64_t length = kFar + 5 + static_cast<std::int64_t>(piece.size()) + 4;
+  EXPECT_EQ(files_->Stat("qvsprdef.tmp")->length, length);
+  auto back = files_->OpenRandom("qvsprdef.tmp", false);
+  char bytes[8] = {};
+  EXPECT_EQ(back->ReadAt(length - 8, std::span<char>(bytes, 8)), 8u);
+  EXPECT_EQ(std::string(bytes, 8), "zzzzlast");
+  back->Close();
+  files_->Delete("qvsprdef.tmp");
 }
 
 // A write that the disk took only in part leaves its bytes unwritten in the buffer; neither
