@@ -5,7 +5,7 @@
 # cross build makes its own in host/, with the build machine's compilers.
 set(QV_HOST_TOOLS "" CACHE PATH "bin/ of a native build of this project (empty: build one)")
 set(QV_HOST_PROGRAMS font_embed stamp_manifest assemble_kit distribution_source qvverify qvdefine
-    qvsprites)
+    qvsprites palette_files)
 
 if(QV_HOST_TOOLS)
   set(host_bin ${QV_HOST_TOOLS})
@@ -35,6 +35,6 @@ foreach(program IN LISTS QV_HOST_PROGRAMS)
   add_dependencies(host_${program} qv_host_build)
 endforeach()
 # Under the names a native build gives the tools, so the rules that run them stay the same.
-foreach(tool font_embed stamp_manifest assemble_kit)
+foreach(tool font_embed stamp_manifest assemble_kit palette_files)
   add_executable(${tool} ALIAS host_${tool})
 endforeach()

@@ -114,6 +114,12 @@ std::string Import(const std::string& path) {
 
 TEST(PictureImportTest, EveryKindOfPngGivesTheSameRowsAndOutput) {
   TempDir dir;
+  // Chunks that change no pixel are passed over, even those a decoder would find fault with:
+  // a gamma of 3 bytes rather than 4, a colour profile that does not inflate, some text.
+  TestPicture annotated = TwoCells(6, 8, false);
+  annotated.chunks = {{"gAMA", "abc"},
+                      {"iCCP", std::string("sRGB\0\0not deflated", 18)},
+                      {"tEXt", std::string("Software\0an editor", 18)}};
   const struct {
     const char* name;
     TestPicture picture;
@@ -124,6 +130,7 @@ TEST(PictureImportTest, EveryKindOfPngGivesTheSameRowsAndOutput) {
       {"RGBA, 16 bits, interlaced", TwoCells(6, 16, true)},
       {"palette with a transparent entry", TwoCells(3, 8, false)},
       {"palette, interlaced", TwoCells(3, 8, true)},
+      {"with chunks that change no pixel", annotated},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

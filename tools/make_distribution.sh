@@ -229,9 +229,13 @@ for p in "${platforms[@]}"; do
     "$work/native/qvsprites" import --help
   } >"$sprites_dir/qvsprites.txt"
   cp "$root/docs/examples/defshape.bas" "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
-  chmod 0644 "$sprites_dir"/*
-  chmod 0755 "$sprites_dir/$sprites"
-  touch -h -d "@$epoch" "$sprites_dir"/*
+  # The editors' palette files, made from the programs' own palette table.
+  mkdir "$sprites_dir/palettes"
+  "$maker/palette_files" "$sprites_dir/palettes"
+  tool_names+=(palettes $(cd "$sprites_dir" && LC_ALL=C ls -d palettes/*))
+  chmod 0644 "$sprites_dir"/palettes/* "$sprites_dir"/*
+  chmod 0755 "$sprites_dir/$sprites" "$sprites_dir/palettes"
+  touch -h -d "@$epoch" "$sprites_dir"/palettes/* "$sprites_dir"/*
   pack "$sprites_dir" "$work/$tools_archive" "${tool_names[@]}"
   archives+=("$tools_archive")
 done

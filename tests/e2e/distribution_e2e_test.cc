@@ -105,8 +105,16 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
   TempDir tools;
   Unpack(out / "quorva-tools-linux-x86_64.tar.gz", tools);
   EXPECT_EQ(NamesIn(tools.path()),
-            (std::vector<std::string>{"defshape.bas", "qvsprites", "qvsprites.txt",
+            (std::vector<std::string>{"defshape.bas", "palettes", "qvsprites", "qvsprites.txt",
                                       "run_with_bwbasic.sh"}));
+  // The editors' palette files, which the import's refusal points to; readable by all.
+  EXPECT_EQ(NamesIn(tools / "palettes"),
+            (std::vector<std::string>{"quorva-16.gpl", "quorva-16.hex", "quorva-16.pal",
+                                      "quorva-2.gpl", "quorva-2.hex", "quorva-2.pal",
+                                      "quorva-256.gpl", "quorva-256.hex", "quorva-256.pal"}));
+  EXPECT_EQ(Mode(tools / "palettes") & 0777, 0755u);
+  EXPECT_EQ(Mode(tools / "palettes/quorva-16.gpl") & 0777, 0644u);
+  EXPECT_EQ(ReadFile(tools / "palettes/quorva-16.hex").substr(0, 14), "000000\n0000AA\n");
   EXPECT_EQ(ReadFile(tools / "defshape.bas"),
             ReadFile(QV_SOURCE_DIR "/docs/examples/defshape.bas"));
   EXPECT_EQ(Mode(tools / "qvsprites") & 0111, 0111u);

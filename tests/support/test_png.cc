@@ -76,6 +76,7 @@ std::string EncodePng(const TestPicture& p) {
   header += {static_cast<char>(p.bit_depth), static_cast<char>(p.colour_type), 0, 0,
              static_cast<char>(p.interlaced ? 1 : 0)};
   Chunk(png, "IHDR", header);
+  for (const auto& [type, data] : p.chunks) Chunk(png, type.c_str(), data);
   if (!p.palette.empty()) Chunk(png, "PLTE", std::string(p.palette.begin(), p.palette.end()));
   if (!p.transparency.empty()) {
     Chunk(png, "tRNS", std::string(p.transparency.begin(), p.transparency.end()));

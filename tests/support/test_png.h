@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::testing {
@@ -19,6 +20,8 @@ struct TestPicture {
   std::vector<std::uint8_t> palette;       // red, green, blue of each entry (PLTE)
   std::vector<std::uint8_t> transparency;  // the tRNS chunk's bytes, when there is one
   std::string beyond;  // image data after the rows, as a faulty encoder leaves them
+  // Further chunks, type and data, written after the header as they stand.
+  std::vector<std::pair<std::string, std::string>> chunks;
 
   int Channels() const;
 };
