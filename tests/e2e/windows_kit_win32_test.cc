@@ -415,6 +415,20 @@ TEST_F(WindowsKitTest, KitFileHeldByAnotherProgramIsToldByTheSystemsCause) {
       << r.out;
 }
 
+// Run in a directory without the kit (double-clicked from another folder, say), the line
+// names that directory as Windows writes it, with every character of its name.
+TEST_F(WindowsKitTest, DirectoryWithoutTheKitIsNamed) {
+  const std::string elsewhere = shots / "Bureau \xce\xa9 \xe4\xb8\xad";
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(elsewhere).c_str(), nullptr));
+  const RunResult r = RunProgram(VerifierBinary(), elsewhere, Env("QV_DISPLAY=none"));
+  EXPECT_EQ(r.exit_status, 0);
+  wchar_t full[MAX_PATH];
+  ASSERT_GT(GetFullPathNameW(WideFromUtf8(elsewhere).c_str(), MAX_PATH, full, nullptr), 0u);
+  EXPECT_EQ(r.err, "qvverify: this directory (" + Utf8FromWide(full) +
+                       ") holds none of the kit's files; a new qvcon.qv_ of 1345 bytes was left "
+                       "here, which can be deleted\n");
+}
+
 TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {
   RunResult r = Define("1\r\n-1\r\n99\r\n");
   EXPECT_EQ(r.exit_status, 0);
