@@ -217,18 +217,27 @@ for p in "${platforms[@]}"; do
   done
 
   # The tools archive: qvsprites as built for the platform, its usage texts (the native
-  # program's, which are the same), the guide's example engine and its bwbasic runner, with
-  # the same times and modes as the kit's files.
+  # program's, which are the same), the guide's example engine and, but for Windows, its
+  # bwbasic runner, with the same times and modes as the kit's files.
   sprites_dir=$work/$platform/tools
   mkdir "$sprites_dir"
-  tool_names=("$sprites" qvsprites.txt defshape.bas run_with_bwbasic.sh)
+  tool_names=("$sprites" qvsprites.txt defshape.bas)
   cp "$work/$platform/programs/$sprites" "$sprites_dir/$sprites"
   {
     "$work/native/qvsprites" --help
     echo
     "$work/native/qvsprites" import --help
   } >"$sprites_dir/qvsprites.txt"
-  cp "$root/docs/examples/defshape.bas" "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
+  cp "$root/docs/examples/defshape.bas" "$sprites_dir/"
+  case $platform in
+    # Texts with CR LF, as Windows' editors and QBasic read them; and no shell script,
+    # which Windows cannot run.
+    windows-*) sed -i 's/\r*$/\r/' "$sprites_dir/qvsprites.txt" "$sprites_dir/defshape.bas" ;;
+    *)
+      tool_names+=(run_with_bwbasic.sh)
+      cp "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
+      ;;
+  esac
   # The editors' palette files, made from the programs' own palette table.
   mkdir "$sprites_dir/palettes"
   "$maker/palette_files" "$sprites_dir/palettes"

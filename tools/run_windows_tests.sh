@@ -44,6 +44,22 @@ cleanup() {
 trap cleanup EXIT
 "${QV_HOST_TOOLS:-$build/host/bin}/distribution_source" stand-ins "$scratch/source"
 tools/make_distribution.sh --target windows-x86_64 "$scratch/source" "$scratch/out"
+# Its tools archive holds what Windows runs and reads: the program, and texts whose every
+# line ends with CR LF; no shell script.
+tools_zip=$scratch/out/quorva-tools-windows-x86_64.zip
+listed=$(unzip -Z1 "$tools_zip" | sort | tr '\n' ' ')
+if [ "$listed" != "defshape.bas qvsprites.exe qvsprites.txt " ]; then
+  echo "run_windows_tests: the Windows tools archive holds $listed" >&2
+  exit 1
+fi
+for text in qvsprites.txt defshape.bas; do
+  content=$(unzip -p "$tools_zip" "$text")
+  if [ -z "$content" ] || grep -q -v $'\r$' <<<"$content"; then
+    echo "run_windows_tests: $text in the Windows tools archive has a line without CR LF" >&2
+    exit 1
+  fi
+done
+echo "Windows tools archive: qvsprites.exe and two texts with CR LF line ends"
 
 # Every test and check as the user whose id is $1 ("" for the one running this), in Wine
 # prefix $2, which belongs to that user.

@@ -51,6 +51,23 @@ std::optional<Fault> FaultOf(FileSystem& files, const ManifestEntry& entry, bool
   return std::nullopt;
 }
 
+// A directory's name as the line shows it: control bytes as \xNN, so that a name cannot
+// move the cursor or retitle the terminal.
+std::string Shown(std::string_view name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void Say(std::FILE* diagnostics, const std::string& line) {
   std::fprintf(diagnostics, "qvverify: %s\n", line.c_str());
 }
@@ -115,11 +132,16 @@ void FaultReport::Note(std::string line, bool absent_kit_file) {
   absent_ += absent_kit_file;
 }
 
-void FaultReport::Write(std::FILE* diagnostics, const MarkerWriteOutcome& marker) const {
+void FaultReport::Write(std::FILE* diagnostics, const MarkerWriteOutcome& marker,
+                        std::string_view directory) const {
   const std::string marker_name(kMarkerName);
+  // Named, as a run in the wrong directory is one that the user did not mean.
+  const std::string here = directory.empty() ? "here" : "here, in " + Shown(directory) + ",";
   if (none_of_the_kit_) {
     // Run in the wrong directory: one line instead of one per file.
-    std::string line = "this directory holds none of the kit's files";
+    std::string line = "this directory";
+    if (!directory.empty()) line += " (" + Shown(directory) + ")";
+    line += " holds none of the kit's files";
     if (marker_here_) {
       // Most likely left by an earlier run here, which the first line of this kind told.
       line += " but a " + marker_name + ", which can be deleted";
@@ -137,7 +159,8 @@ void FaultReport::Write(std::FILE* diagnostics, const MarkerWriteOutcome& marker
     if (marker.removed) {
       line += "; the " + marker_name + " this run created was removed again";
     } else if (marker.created) {
-      line += "; the " + marker_name + " this run created is left here, which can be deleted";
+      line +=
+          "; the " + marker_name + " this run created is left " + here + " which can be deleted";
     }
     Say(diagnostics, line);
   }

@@ -44,8 +44,10 @@ class FaultReport {
 
   // Writes the report to `diagnostics`, each line starting "qvverify: ": the lines on the
   // files at fault, or one line when the directory holds none of the kit's files, then
-  // what the marker write failed to do, if anything. Nothing when all is well.
-  void Write(std::FILE* diagnostics, const MarkerWriteOutcome& marker) const;
+  // what the marker write failed to do, if anything. Nothing when all is well. `directory`
+  // is the kit directory's name, told where the report speaks of it; empty when unknown.
+  void Write(std::FILE* diagnostics, const MarkerWriteOutcome& marker,
+             std::string_view directory) const;
 
  private:
   // Adds a file's line; `absent_kit_file` counts it among the kit's files found absent.

@@ -41,7 +41,8 @@ struct Marker {
 };
 
 std::string Report(MemoryFileSystem& files, const std::string& stopped_at,
-                   const std::optional<WalkFailure>& cause, const Marker& marker) {
+                   const std::optional<WalkFailure>& cause, const Marker& marker,
+                   std::string_view directory = "/home/learner/Downloads") {
   DistributionManifest manifest(kManifest);
   std::optional<ManifestEntry> stop;
   for (ManifestEntry e = manifest.Next(); e.name != kEndEntryName; e = manifest.Next()) {
@@ -51,7 +52,7 @@ std::string Report(MemoryFileSystem& files, const std::string& stopped_at,
   report.LookAtTheLinks(files, manifest, stop);
   if (stop) report.LookAtTheFaults(files, manifest, *stop, cause);
   CapturedFile said;
-  report.Write(said.get(), marker.Outcome());
+  report.Write(said.get(), marker.Outcome(), directory);
   return said.Text();
 }
 
@@ -191,24 +192,24 @@ TEST(FaultReportTest, TellsTheMarkerWriteAndADirectoryWithoutTheKit) {
        "qvverify: one.bas: missing\n"
        "qvverify: qvcon.qv_: missing\n"
        "qvverify: the status byte of qvcon.qv_ was not written; the qvcon.qv_ this run created "
-       "is left here, which can be deleted\n"},
+       "is left here, in /home/learner/Downloads, which can be deleted\n"},
       {"no kit, new marker written",
        false,
        false,
        {.written = true, .created = true},
-       "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 bytes "
-       "was left here, which can be deleted\n"},
+       "qvverify: this directory (/home/learner/Downloads) holds none of the kit's files; a "
+       "new qvcon.qv_ of 1345 bytes was left here, which can be deleted\n"},
       {"no kit, an earlier run's marker",
        false,
        true,
        {.written = true},
-       "qvverify: this directory holds none of the kit's files but a qvcon.qv_, which can be "
-       "deleted\n"},
+       "qvverify: this directory (/home/learner/Downloads) holds none of the kit's files but a "
+       "qvcon.qv_, which can be deleted\n"},
       {"no kit, write refused",
        false,
        false,
        {.refused = true},
-       "qvverify: this directory holds none of the kit's files\n"
+       "qvverify: this directory (/home/learner/Downloads) holds none of the kit's files\n"
        "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
        "qvcon.qv_)\n"},
   };
@@ -221,6 +222,37 @@ TEST(FaultReportTest, TellsTheMarkerWriteAndADirectoryWithoutTheKit) {
       files.Put("three.txt", std::string(30, 'k'));
     }
     EXPECT_EQ(Report(files, "one.bas", std::nullopt, c.marker), c.said);
+  }
+}
+
+// The directory is named as it is, but for bytes that would work on the terminal; a name
+// that could not be had leaves the line as it would be without it.
+TEST(FaultReportTest, NamesTheDirectoryItMeansAndNoEscapeOfIt) {
+  struct Case {
+    const char* what;
+    std::string directory;
+    std::string said;
+  };
+  const Marker created{.written = true, .created = true};
+  for (const Case& c : {
+           Case{"Windows, other scripts",
+                "C:\\Users\\L\xc3\xa9"
+                "a\\\xce\xa9 (x86)",
+                "qvverify: this directory (C:\\Users\\L\xc3\xa9"
+                "a\\\xce\xa9 (x86)) holds none of "
+                "the kit's files; a new qvcon.qv_ of 1345 bytes was left here, which can be "
+                "deleted\n"},
+           Case{"escapes in the name", "/tmp/\x1b]0;owned\x07\x7f\n",
+                "qvverify: this directory (/tmp/\\x1b]0;owned\\x07\\x7f\\x0a) holds none of the "
+                "kit's files; a new qvcon.qv_ of 1345 bytes was left here, which can be "
+                "deleted\n"},
+           Case{"unknown", "",
+                "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
+                "bytes was left here, which can be deleted\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    EXPECT_EQ(Report(files, "one.bas", std::nullopt, created, c.directory), c.said);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/platform/sha256.h"
 #include "common/program/program_main.h"
 #include "common/program/screenless_main.h"
+#include "common/program/working_directory.h"
 #include "verifier/audit_run.h"
 #include "verifier/verification_run.h"
 
@@ -16,8 +17,9 @@ int main(int argc, char** argv) {
   if (argc <= 1) {
     return qv::RunProgramMain(
         "QVVERIFY", [](qv::Console& console, qv::FileSystem& files, qv::ProgramPlatform& system) {
-          qv::VerifierPlatform platform{files, *system.commands, console, system.out,
-                                        system.diagnostics};
+          // The directory's name, for a report of a run in the wrong one.
+          qv::VerifierPlatform platform{files,      *system.commands,   console,
+                                        system.out, system.diagnostics, qv::WorkingDirectoryName()};
           qv::DistributionManifest manifest;
           return qv::RunVerification(platform, manifest);
         });

@@ -56,7 +56,7 @@ class VerificationRun {
         WriteMarker(p_.files, p_.commands, all_passed ? kVerified : kFailed, trap_);
     p_.console.WaitForKey();
     p_.console.End();
-    report_.Write(p_.diagnostics, marker);
+    report_.Write(p_.diagnostics, marker, p_.directory);
     return 0;
   }
 

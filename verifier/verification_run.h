@@ -2,6 +2,7 @@
 #define QV_VERIFIER_VERIFICATION_RUN_H_
 
 #include <cstdio>
+#include <string>
 
 #include "common/platform/command_interpreter.h"
 #include "common/platform/file_system.h"
@@ -15,8 +16,9 @@ struct VerifierPlatform {
   FileSystem& files;
   CommandInterpreter& commands;
   Console& console;
-  std::FILE* report_screen;  // where the fatal error report goes (standard output)
-  std::FILE* diagnostics;    // standard error: which files are at fault, and why
+  std::FILE* report_screen;    // where the fatal error report goes (standard output)
+  std::FILE* diagnostics;      // standard error: which files are at fault, and why
+  std::string directory = "";  // the directory it runs in, as its diagnostics name it; may be ""
 };
 
 // The whole life of qvverify: screen set-up, header, verification walk, marking walk or

@@ -228,15 +228,15 @@ TEST_F(VerificationRunTest, DirectoryWithoutTheKitIsToldInOneLine) {
   };
   for (const Case& c : {
            Case{"writable", false, false,
-                "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
-                "bytes was left here, which can be deleted\n"},
+                "qvverify: this directory (/home/learner) holds none of the kit's files; a new "
+                "qvcon.qv_ of 1345 bytes was left here, which can be deleted\n"},
            Case{"marker refused", true, false,
-                "qvverify: this directory holds none of the kit's files\n"
+                "qvverify: this directory (/home/learner) holds none of the kit's files\n"
                 "qvverify: the status byte of qvcon.qv_ was not written (70 Permission denied: "
                 "injected: open-random qvcon.qv_)\n"},
            Case{"run here before", false, true,
-                "qvverify: this directory holds none of the kit's files but a qvcon.qv_, which "
-                "can be deleted\n"},
+                "qvverify: this directory (/home/learner) holds none of the kit's files but a "
+                "qvcon.qv_, which can be deleted\n"},
        }) {
     SCOPED_TRACE(c.what);
     for (const auto& name : files.Names()) files.Delete(name);
@@ -247,7 +247,7 @@ TEST_F(VerificationRunTest, DirectoryWithoutTheKitIsToldInOneLine) {
     CapturedFile said;
     Display display(ScreenMode::kText);
     Console console(display, sink, keyboard);
-    VerifierPlatform platform{files, commands, console, screen.get(), said.get()};
+    VerifierPlatform platform{files, commands, console, screen.get(), said.get(), "/home/learner"};
     DistributionManifest manifest;
     ASSERT_EQ(RunVerification(platform, manifest), 0);
     EXPECT_EQ(sink.Row(6), WalkRow(0));

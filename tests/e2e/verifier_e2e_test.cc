@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -283,13 +284,15 @@ TEST_F(VerifierE2eTest, DirectoryWithoutTheKitIsToldInOneLine) {
   EXPECT_EQ(Row(8), "neccessary Quorva files.");
   EXPECT_EQ(ReadFile(kit / "qvcon.qv_"), std::string(1344, '\0') + "n");
   EXPECT_EQ(ReadFile(kit / "notes.txt"), "the user's own");
-  EXPECT_EQ(r.err,
-            "qvverify: this directory holds none of the kit's files; a new qvcon.qv_ of 1345 "
-            "bytes was left here, which can be deleted\n");
+  // The directory named as the system has it (links resolved).
+  const std::string here = std::filesystem::canonical(kit.path()).string();
+  EXPECT_EQ(r.err, "qvverify: this directory (" + here +
+                       ") holds none of the kit's files; a new qvcon.qv_ of 1345 bytes was left "
+                       "here, which can be deleted\n");
   // Run there again, it finds only the marker the first run left, and still says one line.
-  EXPECT_EQ(Verify().err,
-            "qvverify: this directory holds none of the kit's files but a qvcon.qv_, which can "
-            "be deleted\n");
+  EXPECT_EQ(Verify().err, "qvverify: this directory (" + here +
+                              ") holds none of the kit's files but a qvcon.qv_, which can be "
+                              "deleted\n");
 }
 
 TEST(VerifierE2eSettingsTest, PlainDisplayPrintsTheOutcomeOnce) {

@@ -415,6 +415,20 @@ TEST_F(WindowsKitTest, KitFileHeldByAnotherProgramIsToldByTheSystemsCause) {
       << r.out;
 }
 
+// Run in a directory without the kit (double-clicked from another folder, say), the line
+// names that directory as Windows writes it, with every character of its name.
+TEST_F(WindowsKitTest, DirectoryWithoutTheKitIsNamed) {
+  const std::string elsewhere = shots / "Bureau \xce\xa9 \xe4\xb8\xad";
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(elsewhere).c_str(), nullptr));
+  const RunResult r = RunProgram(VerifierBinary(), elsewhere, Env("QV_DISPLAY=none"));
+  EXPECT_EQ(r.exit_status, 0);
+  wchar_t full[MAX_PATH];
+  ASSERT_GT(GetFullPathNameW(WideFromUtf8(elsewhere).c_str(), MAX_PATH, full, nullptr), 0u);
+  EXPECT_EQ(r.err, "qvverify: this directory (" + Utf8FromWide(full) +
+                       ") holds none of the kit's files; a new qvcon.qv_ of 1345 bytes was left "
+                       "here, which can be deleted\n");
+}
+
 TEST_F(WindowsKitTest, UnverifiedKitIsRefusedAndBadSettingsAreNamed) {
   RunResult r = Define("1\r\n-1\r\n99\r\n");
   EXPECT_EQ(r.exit_status, 0);
@@ -447,6 +461,41 @@ TEST_F(WindowsKitTest, PlainOutputKeepsItsLineEndsAndTheFatalReportEndsWithStatu
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.out.rfind("\nIllegal function call in module QVVERIFY at address ", 0), 0u) << r.out;
   EXPECT_NE(Status(), 'n');
+}
+
+// One rule for the text every program writes on Windows: lines end with LF alone, the same
+// bytes as on Linux, on standard output and standard error alike, whatever is redirected.
+TEST_F(WindowsKitTest, EveryProgramEndsItsLinesWithLfAlone) {
+  struct Case {
+    const char* what;
+    std::string binary;
+    std::vector<std::string> args;
+    bool on_standard_error;
+  };
+  // The definer past its gate, with no character file: the error screen's cause.
+  ASSERT_EQ(Verify().exit_status, 0);
+  for (const Case& c : {
+           Case{"qvdefine's cause", DefinerBinary(), {}, true},
+           Case{"qvverify's report", VerifierBinary(), {}, true},
+           Case{"qvverify's audit", VerifierBinary(), {"--audit"}, false},
+           Case{"qvverify's usage", VerifierBinary(), {"--what"}, true},
+           Case{"qvsprites' help", QV_SPRITES_BIN, {"--help"}, false},
+           Case{"qvsprites' import help", QV_SPRITES_BIN, {"import", "--help"}, false},
+           Case{"qvsprites' failure", QV_SPRITES_BIN, {"gone.tmp", "sheet.png"}, true},
+           Case{"qvsprites' usage error", QV_SPRITES_BIN, {"--columns"}, true},
+       }) {
+    SCOPED_TRACE(c.what);
+    // A file missing (the verification made it read-only), for a report to tell.
+    SetFileAttributesW(WideFromUtf8(kit / "game3.bas").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(WideFromUtf8(kit / "game3.bas").c_str());
+    RunOptions options = Display();
+    options.args = c.args;
+    const RunResult r = RunProgram(c.binary, kit.path(), options);
+    const std::string& text = c.on_standard_error ? r.err : r.out;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+  }
 }
 
 // The audit on Windows: the kit of the build carries no digests, so each file is checked by
