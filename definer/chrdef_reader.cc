@@ -132,12 +132,14 @@ bool EndsNumber(char c) { return c == ' ' || c == ',' || c == '\r'; }
 
 }  // namespace
 
-ChrDefReader::ChrDefReader(InputFile& file) : file_(file), buffer_(kBufferBytes) {}
+// Not zeroed: the reads fill what is used, and a short file touches only the pages it needs.
+ChrDefReader::ChrDefReader(InputFile& file)
+    : file_(file), buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes)) {}
 
 bool ChrDefReader::Refill() {
   if (at_end_) return false;
   pos_ = 0;
-  end_ = file_.Read(std::span<char>(buffer_));
+  end_ = file_.Read(std::span<char>(buffer_.get(), kBufferBytes));
   if (end_ == 0) at_end_ = true;
   // The first bytes are looked at once, as they come (a read may give fewer than three).
   for (std::size_t i = 0; i < end_ && mark_bytes_ >= 0 && mark_bytes_ < 3; ++i) {
@@ -155,8 +157,8 @@ void ChrDefReader::ReachEnd() {
 
 template <const auto& kStops>
 std::string_view ChrDefReader::TakeRunUntil() {
-  const char* const begin = buffer_.data() + pos_;
-  const char* const stop = FindStop<kStops>(begin, buffer_.data() + end_, lf_count_);
+  const char* const begin = buffer_.get() + pos_;
+  const char* const stop = FindStop<kStops>(begin, buffer_.get() + end_, lf_count_);
   pos_ += static_cast<std::size_t>(stop - begin);
   return std::string_view(begin, static_cast<std::size_t>(stop - begin));
 }
@@ -231,8 +233,8 @@ bool ChrDefReader::ReadNumberItem(std::int32_t& small, NumberItem& n) {
 
   // A sign and up to nine digits ended by a blank, comma or CR, all in the buffer: its
   // value is exact in 32 bits, so it needs none of the general rounding.
-  const char* at = buffer_.data() + pos_;
-  const char* const end = buffer_.data() + end_;
+  const char* at = buffer_.get() + pos_;
+  const char* const end = buffer_.get() + end_;
   const bool negative = *at == '-';
   if (*at == '-' || *at == '+') ++at;
   const char* const digits = at;
@@ -240,7 +242,7 @@ bool ChrDefReader::ReadNumberItem(std::int32_t& small, NumberItem& n) {
   while (at < end && at - digits < 9 && *at >= '0' && *at <= '9')
     value = value * 10 + (*at++ - '0');
   if (at > digits && at < end && EndsNumber(*at)) {
-    pos_ = static_cast<std::size_t>(at - buffer_.data());
+    pos_ = static_cast<std::size_t>(at - buffer_.get());
     small = negative ? -value : value;
     EndItemAfterValue();
     return true;
@@ -260,7 +262,7 @@ float ChrDefReader::ReadSingle() {
   // A record's character number is mostly one or two digits and CR LF: read as such
   // without the general item's scans and calls.
   if (end_ - pos_ >= 4) {
-    const char* const at = buffer_.data() + pos_;
+    const char* const at = buffer_.get() + pos_;
     const auto first = static_cast<unsigned>(static_cast<unsigned char>(at[0])) - '0';
     const auto second = static_cast<unsigned>(static_cast<unsigned char>(at[1])) - '0';
     std::size_t length = 0;
@@ -307,7 +309,7 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   // before only confirming it: where the next item begins then waits for no scan, and the
   // items of a record are read in an overlapping stream rather than one after another.
   if (const std::size_t length = head.size(); end_ - pos_ >= 36 && length <= 32 && length <= keep) {
-    const char* const at = buffer_.data() + pos_;
+    const char* const at = buffer_.get() + pos_;
     if (at[0] == '"' && at[length + 1] == '"' && at[length + 2] == '\r' && at[length + 3] == '\n' &&
         (QuotedStopsInThirtyTwo(at + 1) & ((std::uint64_t{1} << length) - 1)) == 0) {
       CopyShortRow(head.data(), at + 1, length);
@@ -322,10 +324,9 @@ bool ChrDefReader::ReadString(std::size_t keep, std::string& head) {
   // its work: a quoted value within the next 32 bytes as long as the same row of the record
   // before (whose bytes are then replaced in place), ended by CR LF.
   if (end_ - pos_ >= 33 && buffer_[pos_] == '"') {
-    const char* const begin = buffer_.data() + pos_ + 1;
+    const char* const begin = buffer_.get() + pos_ + 1;
     const char* const stop = PlainQuotedEndInThirtyTwo(begin);
-    if (stop != nullptr && buffer_.data() + end_ - stop >= 3 && stop[1] == '\r' &&
-        stop[2] == '\n') {
+    if (stop != nullptr && buffer_.get() + end_ - stop >= 3 && stop[1] == '\r' && stop[2] == '\n') {
       const auto length = static_cast<std::size_t>(stop - begin);
       const std::size_t kept = std::min(length, keep);
       if (head.size() == kept) {
@@ -349,8 +350,8 @@ bool ChrDefReader::ReadAnyString(std::size_t keep, std::string& head) {
     ++pos_;
     // Most often the whole value and its closing quote are in the buffer, with no NUL or
     // Ctrl-Z in between: one scan, one copy.
-    const char* const begin = buffer_.data() + pos_;
-    const char* const end = buffer_.data() + end_;
+    const char* const begin = buffer_.get() + pos_;
+    const char* const end = buffer_.get() + end_;
     std::int64_t line_feeds = 0;
     const char* stop = nullptr;
 #if QV_SSE2

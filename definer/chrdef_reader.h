@@ -4,9 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/platform/file_system.h"
 #include "common/runtime/run_time_error.h"
@@ -107,7 +107,7 @@ class ChrDefReader {
   std::int64_t line() const { return lf_count_ + 1; }
 
   InputFile& file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
