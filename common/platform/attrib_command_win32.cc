@@ -7,6 +7,7 @@
 #include "common/platform/win32_directory.h"
 #include "common/platform/win32_read_only.h"
 #include "common/runtime/attrib_command_line.h"
+#include "common/runtime/attrib_commands_done.h"
 #include "common/runtime/run_time_error.h"
 
 namespace qv {
@@ -18,11 +19,13 @@ class Win32AttribCommand : public CommandInterpreter {
     const AttribCommandLine command = ParseAttribCommandLine(command_line);
     // Like the DOS command, a bad name is the command's own failure, which nobody examines.
     if (!Win32Directory::IsPlainName(command.name)) return;
-    SetReadOnly(dir_.Path(dir_.Resolve(command.name)), command.read_only);
+    if (done_.Done(command)) return;
+    done_.Record(command, SetReadOnly(dir_.Path(dir_.Resolve(command.name)), command.read_only));
   }
 
  private:
   Win32Directory dir_;
+  AttribCommandsDone done_;
 };
 
 }  // namespace

@@ -27,7 +27,9 @@ class CommandInterpreter {
 // symbolic link, a junction) is never followed nor changed, and a file with more than one
 // name (a hard link) is not changed, so nothing outside the directory changes through it.
 // A command line of any other form cannot be started (53 "File not found", as a missing
-// program). Each platform's attribute command file defines it.
+// program). A command that this interpreter has already carried out, for the same NAME
+// and the same way, with nothing given the other way since, is taken as done without a
+// second look. Each platform's attribute command file defines it.
 std::unique_ptr<CommandInterpreter> NewAttribCommand();
 
 }  // namespace qv

@@ -160,6 +160,30 @@ TEST_F(PosixFilesTest, AttribTakesAndGivesBackWriteBitsNeverThroughALink) {
   EXPECT_EQ(ErrorOf([&] { commands_->Run("format c:"); }), 53);
 }
 
+// The verifier's second walk repeats every "+r" of its first: a repeat is not looked at
+// again (seen here by a change behind the command's back that it leaves alone), but the
+// other way, and the first way after it, are.
+TEST_F(PosixFilesTest, AttribTakesARepeatOfACommandItCarriedOutAsDone) {
+  Write("game1.bas", "x");
+  chmod("game1.bas", 0644);
+  commands_->Run("attrib +r game1.bas");
+  ASSERT_EQ(Mode("game1.bas"), 0444u);
+  chmod("game1.bas", 0644);
+  commands_->Run("attrib +r game1.bas");
+  EXPECT_EQ(Mode("game1.bas"), 0644u);
+  commands_->Run("attrib -r game1.bas");
+  chmod("game1.bas", 0444);
+  commands_->Run("attrib +r game1.bas");
+  commands_->Run("attrib -r game1.bas");
+  EXPECT_EQ(Mode("game1.bas"), 0644u);
+  // A name it could not find is looked for again.
+  commands_->Run("attrib +r late.bas");
+  Write("late.bas", "x");
+  chmod("late.bas", 0644);
+  commands_->Run("attrib +r late.bas");
+  EXPECT_EQ(Mode("late.bas"), 0444u);
+}
+
 TEST_F(PosixFilesTest, AttribLooksAtWhatIsNoRegularFileWithoutChangingOrWaitingForIt) {
   mkdir("adir", 0755);
   mkfifo("afifo", 0644);  // opening it for reading would wait for a writer
