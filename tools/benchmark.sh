@@ -13,6 +13,8 @@
 #   as qvdefine makes its sprite file; a game's file of 200 shapes and a file without shapes
 #   (start-up, gate and files) against /bin/true; qvverify on a verified kit against
 #   /bin/true;
+# - qvsprites import as it ships, against /bin/true and, for the largest picture, against
+#   libpng's own row-by-row decoding of it (png_decode_anchor);
 # - the peak memory of each run.
 # Tools and stage benchmarks are built in build-bench/ (or $QV_BUILD_DIR), the shipped
 # programs in build-bench-release/ (or $QV_RELEASE_BUILD_DIR). A ratio is the median of
@@ -35,8 +37,8 @@ rounds=${QV_BENCH_ROUNDS:-7}
 jobs=${QV_JOBS:-$(nproc)}
 # The shipped flags for the stage benchmarks and the tools too, with symbols for callgrind.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" \
-  --target qvdefine assemble_kit generate_records definer_stages_benchmark io_anchor >/dev/null
+cmake --build "$build" -j "$jobs" --target qvdefine qvsprites assemble_kit generate_records \
+  definer_stages_benchmark io_anchor png_decode_anchor >/dev/null
 QV_JOBS=$jobs tools/build_release.sh "$release" >/dev/null
 
 work=$(mktemp -d "$build/bench.XXXXXX")
@@ -265,13 +267,14 @@ echo
 echo "Peak memory of qvdefine (goal: at most 8 MB, the same for any input)"
 printf '  %s\n' "${peaks[@]}"
 
-# qvsprites import: a picture of 1,000 small cells (the plain grid of 1,000 varied shapes
-# that qvdefine made, 40 to a row) against /bin/true, and the peak memory of that import and
-# of one of the largest picture it reads (4096 x 4080 pixels, 87,040 cells), which must be
-# the same: the rows are streamed.
+# qvsprites import, as it ships: a picture of 1,000 small cells (the plain grid of 1,000
+# varied shapes that qvdefine made, 40 to a row) against /bin/true; one of the largest
+# pictures it reads (4096 x 4080 pixels, 87,040 cells) against libpng's own decoding of the
+# same file row by row (png_decode_anchor); and the peak memory of both imports, which must
+# be the same: the rows are streamed.
 echo
-echo "qvsprites import (goal: 1,000 cells well under a second; memory the same for any picture)"
-cmake --build "$build" -j "$jobs" --target qvsprites >/dev/null
+echo "qvsprites import (goal: 1,000 cells well under a second; the largest picture at most"
+echo "1.5x its decoding; memory the same for any picture)"
 make_kit "$work/sprites-kit"
 cd "$work/sprites-kit"
 grid_of() {
@@ -280,13 +283,16 @@ grid_of() {
   "$build/bin/qvsprites" --grid --columns "$2" qvsprdef.tmp "$3"
 }
 grid_of 1000 40 cells.png
-side_by_side "$small_runs" "rm -f out.chr" "$build/bin/qvsprites import --first -999 cells.png out.chr" \
+side_by_side "$small_runs" "rm -f out.chr" "$release/bin/qvsprites import --first -999 cells.png out.chr" \
   true /bin/true
 row "qvsprites import, 1,000 cells (640 x 300)" ms "< 1000 ms" 1 2
 grid_of 87040 256 large.png
+side_by_side "$runs" "rm -f out.chr" "$release/bin/qvsprites import --first -9999999 large.png out.chr" \
+  true "$build/bin/png_decode_anchor large.png"
+row "qvsprites import, 87,040 cells (4096 x 4080)" ms "<= 1.5x" 1 2
 for picture in "cells.png -999" "large.png -9999999"; do
   set -- $picture
-  /usr/bin/time -o "$work/peak" -f '%e %M' "$build/bin/qvsprites" import --first "$2" "$1" out.chr
+  /usr/bin/time -o "$work/peak" -f '%e %M' "$release/bin/qvsprites" import --first "$2" "$1" out.chr
   read -r seconds kib <"$work/peak"
   printf '  %-44s %8s s  peak %s KiB\n' "qvsprites import, $1" "$seconds" "$kib"
 done
