@@ -62,6 +62,9 @@ class InflatedSizeCheck : public ImageDataCheck {
 
   void Start(std::uint64_t inflated_size) override {
     size_ = inflated_size;
+    // A header that PNG does not have is libpng's to refuse, in its words.
+    broken_ = size_ == 0;
+    if (broken_) return;
     if (inflateInit(&stream_) != Z_OK) throw std::runtime_error("out of memory");
     started_ = true;
   }
