@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -343,6 +345,69 @@ std::string HeaderOnlyPng(std::uint32_t width, std::uint32_t height) {
   png += std::string{0, 0, 0, 13} + chunk;
   for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(crc >> shift & 0xFF);
   return png;
+}
+
+// `chunk` with its length before it and its CRC after it.
+std::string Chunk(const std::string& chunk) {
+  std::string out;
+  const auto length = static_cast<std::uint32_t>(chunk.size() - 4);
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(length >> shift & 0xFF);
+  out += chunk;
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size())));
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(crc >> shift & 0xFF);
+  return out;
+}
+
+// A picture of one small cell (8-bit RGBA) whose image data are `inflated` zero bytes, each
+// row's filter byte and its pixels first, compressed as tightly as zlib can.
+std::string ZerosPng(std::size_t inflated) {
+  std::string png = HeaderOnlyPng(16, 12);
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  const std::string zeros(1 << 16, '\0');
+  std::string data = "IDAT", out(1 << 16, '\0');
+  for (std::size_t left = inflated; left > 0 || z.avail_in > 0;) {
+    if (z.avail_in == 0) {
+      const std::size_t take = std::min(left, zeros.size());
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      z.avail_in = static_cast<uInt>(take);
+      left -= take;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_NO_FLUSH);
+    data.append(out, 0, out.size() - z.avail_out);
+  }
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    result = deflate(&z, Z_FINISH);
+    data.append(out, 0, out.size() - z.avail_out);
+  }
+  deflateEnd(&z);
+  return png + Chunk(data) + Chunk("IEND");
+}
+
+TEST_F(QvspritesImportE2eTest, ImageDataBeyondThePictureAreRefusedWithoutInflatingThem) {
+  // The picture's own 12 rows of 1 + 64 bytes are whole, and import: a transparent cell.
+  WriteFile(kit / "in.png", ZerosPng(12 * 65));
+  RunResult r = Import({});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "qvsprites: in.png: no cell holds a shape (every pixel is fully transparent)\n");
+  // 64 MiB of zeros in a file of about 64 KB: refused as soon as the rows are passed, where
+  // before all of them were inflated and the picture imported.
+  WriteFile(kit / "in.png", ZerosPng(std::size_t{64} << 20));
+  const auto start = std::chrono::steady_clock::now();
+  r = Import({});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "qvsprites: in.png: the PNG picture is corrupt (its image data go on beyond the "
+            "picture)\n");
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_FALSE(Exists(kit / "out.chr"));
 }
 
 TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
