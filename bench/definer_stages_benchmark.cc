@@ -66,6 +66,7 @@ class RepeatedRecords : public InputFile {
     return n;
   }
   std::int64_t Length() override { return 0; }
+  std::int64_t Links() override { return 1; }
   void Close() noexcept override {}
 
  private:

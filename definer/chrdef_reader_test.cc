@@ -428,6 +428,7 @@ class GeneratedInput : public InputFile {
     for (const Piece& r : pieces_) total += static_cast<std::int64_t>(r.pattern.size() * r.repeat);
     return total;
   }
+  std::int64_t Links() override { return 1; }
   void Close() noexcept override {}
 
   std::size_t largest_request() const { return largest_request_; }

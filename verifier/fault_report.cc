@@ -104,26 +104,19 @@ void FaultReport::LookAtTheFaults(FileSystem& files, DistributionManifest& manif
   none_of_the_kit_ = absent_ == entries;
 }
 
-void FaultReport::LookAtTheLinks(FileSystem& files, DistributionManifest& manifest,
-                                 const std::optional<ManifestEntry>& stopped_at) {
-  manifest.Restart();
-  for (;;) {
-    const ManifestEntry entry = manifest.Next();
-    // The file that stopped the walk, and those after it, were not marked.
-    if (entry.name == kEndEntryName || (stopped_at && entry.name == stopped_at->name)) break;
-    std::optional<FileInfo> info;
-    try {
-      info = files.Stat(entry.name);
-    } catch (const RunTimeError& error) {
-      Note(entry.name + ": cannot be looked at (" + error.what() + ")", false);
-    }
-    if (info && info->regular && info->links > 1) {
-      Note(entry.name + ": has " + std::to_string(info->links) +
-               " names (a hard link): not made read-only" +
-               (entry.name == kMarkerName ? " nor written" : "") +
-               ", so that nothing outside the kit changes through it",
-           false);
-    }
+void FaultReport::LookAtTheLinks(std::string_view name, InputFile& file) {
+  const std::string entry(name);
+  std::int64_t links = 1;
+  try {
+    links = file.Links();
+  } catch (const RunTimeError& error) {
+    Note(entry + ": cannot be looked at (" + error.what() + ")", false);
+  }
+  if (links > 1) {
+    Note(entry + ": has " + std::to_string(links) + " names (a hard link): not made read-only" +
+             (name == kMarkerName ? " nor written" : "") +
+             ", so that nothing outside the kit changes through it",
+         false);
   }
 }
 

@@ -35,12 +35,12 @@ class FaultReport {
   void LookAtTheFaults(FileSystem& files, DistributionManifest& manifest,
                        const ManifestEntry& stopped_at, const std::optional<WalkFailure>& cause);
 
-  // Notes each file of the manifest before `stopped_at` (all when there is none) that has
-  // more than one name, or cannot be looked at: the attribute command leaves such a hard link
-  // alone, as nothing outside the kit may change through it. Call it before
-  // LookAtTheFaults, so that the lines stay in manifest order.
-  void LookAtTheLinks(FileSystem& files, DistributionManifest& manifest,
-                      const std::optional<ManifestEntry>& stopped_at);
+  // Notes `name`, a file that passed the walk and is still open in it, when it has more
+  // than one name or cannot be asked: the attribute command leaves such a hard link alone,
+  // as nothing outside the kit may change through it. The walk asks the file it has open,
+  // so that no second look by name is needed. Call it for each file as the walk passes it,
+  // before LookAtTheFaults, so that the lines stay in manifest order.
+  void LookAtTheLinks(std::string_view name, InputFile& file);
 
   // Writes the report to `diagnostics`, each line starting "qvverify: ": the lines on the
   // files at fault, or one line when the directory holds none of the kit's files, then

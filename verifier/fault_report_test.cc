@@ -45,11 +45,13 @@ std::string Report(MemoryFileSystem& files, const std::string& stopped_at,
                    std::string_view directory = "/home/learner/Downloads") {
   DistributionManifest manifest(kManifest);
   std::optional<ManifestEntry> stop;
+  FaultReport report;
+  // As the walk does, each file it passed before the stop is asked for its names while it
+  // is open.
   for (ManifestEntry e = manifest.Next(); e.name != kEndEntryName; e = manifest.Next()) {
     if (e.name == stopped_at) stop = e;
+    if (!stop && files.Stat(e.name)) report.LookAtTheLinks(e.name, *files.OpenInput(e.name));
   }
-  FaultReport report;
-  report.LookAtTheLinks(files, manifest, stop);
   if (stop) report.LookAtTheFaults(files, manifest, *stop, cause);
   CapturedFile said;
   report.Write(said.get(), marker.Outcome(), directory);
@@ -136,6 +138,10 @@ TEST(FaultReportTest, TellsEachFileAtFaultFromTheStopOn) {
        "qvverify: qvcon.qv_: has 3 names (a hard link): not made read-only nor written, so "
        "that nothing outside the kit changes through it\n"
        "qvverify: two.bas: missing\n"},
+      {"a file that cannot tell its names is said so, and the walk goes on",
+       [](MemoryFileSystem& f) { f.Fail(FileOp::kLinks, "one.bas", ErrorCode::kDeviceIoError); },
+       "", std::nullopt,
+       "qvverify: one.bas: cannot be looked at (57 Device I/O error: injected: links one.bas)\n"},
       {"an absent marker is a fault of its own",
        [](MemoryFileSystem& f) {
          f.Delete("qvcon.qv_");

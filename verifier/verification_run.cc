@@ -50,7 +50,6 @@ class VerificationRun {
     p_.console.Present(true);
     // Looked at before the marker write, which may create the marker: the report tells what
     // the walk left, not what the write made of it.
-    report_.LookAtTheLinks(p_.files, manifest_, stopped_at_);
     if (stopped_at_) report_.LookAtTheFaults(p_.files, manifest_, *stopped_at_, cause_);
     const MarkerWriteOutcome marker =
         WriteMarker(p_.files, p_.commands, all_passed ? kVerified : kFailed, trap_);
@@ -98,6 +97,9 @@ class VerificationRun {
           status_ = FileStatus::kWrongLength;
         }
       });
+      // For the report only, never a failure of the walk: a file that passed and has other
+      // names, which the attribute command leaves alone.
+      if (status_ == FileStatus::kNone) report_.LookAtTheLinks(entry.name, *file);
       trap_([&] {
         if (file) file->Close();
       });

@@ -26,6 +26,10 @@ class InputFile {
   // The file's length in bytes. Throws RunTimeError when it cannot be obtained.
   virtual std::int64_t Length() = 0;
 
+  // How many names the open file has (on some systems, as its open found them): more than
+  // 1 for a hard link. Throws RunTimeError when the system cannot tell.
+  virtual std::int64_t Links() = 0;
+
   // Closes the file; further calls do nothing. Never throws: a file only read has nothing
   // to lose by its close.
   virtual void Close() noexcept = 0;

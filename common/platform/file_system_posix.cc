@@ -38,21 +38,24 @@ RunTimeError OpenError(int err, const std::string& entry) {
   return ErrorFromErrno(err, entry);
 }
 
-// The length of the open file `fd` of `entry`, which must be a regular file; the
+// The open file `fd` of `entry` as its open found it, which must be a regular file; the
 // descriptor is closed when it is not.
-std::int64_t RequireRegularOpen(int fd, const std::string& entry) {
+struct stat RequireRegularOpen(int fd, const std::string& entry) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     throw NotARegularFile(entry);
   }
-  return static_cast<std::int64_t>(st.st_size);
+  return st;
 }
 
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, std::string name, std::int64_t length)
-      : fd_(fd), name_(std::move(name)), length_(length) {}
+  PosixInputFile(int fd, std::string name, const struct stat& st)
+      : fd_(fd),
+        name_(std::move(name)),
+        length_(static_cast<std::int64_t>(st.st_size)),
+        links_(static_cast<std::int64_t>(st.st_nlink)) {}
   ~PosixInputFile() override { Close(); }
 
   std::size_t Read(std::span<char> buffer) override {
@@ -70,6 +73,12 @@ class PosixInputFile : public InputFile {
     return length_;
   }
 
+  // The names the open found, like the length: a name given since is not told.
+  std::int64_t Links() override {
+    if (fd_ < 0) throw ErrorFromErrno(EBADF, name_);
+    return links_;
+  }
+
   void Close() noexcept override {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -79,6 +88,7 @@ class PosixInputFile : public InputFile {
   int fd_;
   std::string name_;
   std::int64_t length_;
+  std::int64_t links_;
 };
 
 // The replacement of `target_`, written under its temporary name `name_`.
@@ -227,8 +237,7 @@ class PosixFileSystem : public FileSystem {
     const int fd = dir_.OnEntry(
         name, entry, [&](const char* n) { return openat(dir_.fd(), n, O_RDONLY | kNoFollow); });
     if (fd < 0) throw OpenError(errno, entry);
-    const std::int64_t length = RequireRegularOpen(fd, entry);
-    return std::make_unique<PosixInputFile>(fd, entry, length);
+    return std::make_unique<PosixInputFile>(fd, entry, RequireRegularOpen(fd, entry));
   }
 
   std::unique_ptr<OutputFile> CreateReplacement(std::string_view name) override {

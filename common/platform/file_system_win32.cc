@@ -144,6 +144,15 @@ class Win32InputFile : public InputFile {
     return size.QuadPart;
   }
 
+  std::int64_t Links() override {
+    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_.get(), &info)) {
+      throw WindowsError(GetLastError(), name_);
+    }
+    return static_cast<std::int64_t>(info.nNumberOfLinks);
+  }
+
   void Close() noexcept override { handle_.Reset(); }
 
  private:

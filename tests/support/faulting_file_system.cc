@@ -45,6 +45,7 @@ class FaultingInput : public FaultingFile<InputFile> {
   using FaultingFile::FaultingFile;
   std::size_t Read(std::span<char> buffer) override { return Checked(FileOp::kRead).Read(buffer); }
   std::int64_t Length() override { return Checked(FileOp::kLength).Length(); }
+  std::int64_t Links() override { return Checked(FileOp::kLinks).Links(); }
   void Close() noexcept override { inner().Close(); }
 };
 

@@ -24,6 +24,10 @@ class MemoryInput : public InputFile {
     fs_.Check(FileOp::kLength, name_);
     return static_cast<std::int64_t>(fs_.Get(name_).bytes.size());
   }
+  std::int64_t Links() override {
+    fs_.Check(FileOp::kLinks, name_);
+    return fs_.Has(name_) ? fs_.Get(name_).links : 0;
+  }
   void Close() noexcept override {}
 
  private:

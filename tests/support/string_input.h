@@ -29,6 +29,7 @@ class StringInput : public InputFile {
     return n;
   }
   std::int64_t Length() override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::int64_t Links() override { return 1; }
   void Close() noexcept override {}
 
  private:
