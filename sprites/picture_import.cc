@@ -12,6 +12,9 @@ constexpr std::uint8_t kTransparent = 0x40, kRefused = 0x80;
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
+// The verdicts kept: one for each of 2^kVerdictBits pixel values at a time.
+constexpr int kVerdictBits = 8;
+
 }  // namespace
 
 ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
@@ -45,6 +48,12 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
   std::vector<std::uint8_t> band(width * static_cast<std::size_t>(cell.height));
   std::vector<std::string> rows(static_cast<std::size_t>(cell.height),
                                 std::string(static_cast<std::size_t>(cell.width), '0'));
+  struct Verdict {
+    std::uint64_t pixel = 0;
+    std::uint8_t colour = 0;  // its colour number, or kRefused
+    bool valid = false;
+  };
+  std::vector<Verdict> verdicts(std::size_t{1} << kVerdictBits);
   ImportFaults faults;
   for (int band_row = 0; band_row < down; ++band_row) {
     for (int dy = 0; dy < cell.height; ++dy) {
@@ -56,19 +65,23 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
           out[x] = kTransparent;
           continue;
         }
-        const std::uint32_t rgb =
-            intensity_of(p[0]) << 16 | intensity_of(p[1]) << 8 | intensity_of(p[2]);
-        std::size_t n = 0;
-        if (p[3] == 0xFFFF) {
-          while (n < packed.size() && packed[n] != rgb) ++n;
-        } else {
-          n = packed.size();
+        // A picture holds few colours, mostly in runs: each pixel value's verdict is kept.
+        const std::uint64_t value = std::uint64_t{p[0]} << 48 | std::uint64_t{p[1]} << 32 |
+                                    std::uint64_t{p[2]} << 16 | p[3];
+        Verdict& known = verdicts[(value * 0x9E3779B97F4A7C15u) >> (64 - kVerdictBits)];
+        if (!known.valid || known.pixel != value) {
+          const std::uint32_t rgb =
+              intensity_of(p[0]) << 16 | intensity_of(p[1]) << 8 | intensity_of(p[2]);
+          std::size_t n = 0;
+          if (p[3] == 0xFFFF) {
+            while (n < packed.size() && packed[n] != rgb) ++n;
+          } else {
+            n = packed.size();
+          }
+          known = {value, n < packed.size() ? static_cast<std::uint8_t>(n) : kRefused, true};
         }
-        if (n < packed.size()) {
-          out[x] = static_cast<std::uint8_t>(n);
-          continue;
-        }
-        out[x] = kRefused;
+        out[x] = known.colour;
+        if (known.colour != kRefused) continue;
         if (faults.pixels.size() < kListedPixelFaults) {
           faults.pixels.push_back(
               {static_cast<int>(x), band_row * cell.height + dy, {p[0], p[1], p[2], p[3]}});
