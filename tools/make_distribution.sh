@@ -18,11 +18,11 @@
 # OUTPUT_DIR/SHA256SUMS.minisig. A key with a password makes minisign ask for it, or reads
 # it from the file that $QV_SIGN_PASSWORD_FILE names; it is never an argument.
 #
-# The native release build lives in $QV_RELEASE_BUILD_DIR (default build/release); it makes
-# this machine's programs and the maker's own tools. Every other platform is built beside it,
-# in $QV_RELEASE_BUILD_DIR-PLATFORM (the Windows one in $QV_WINDOWS_RELEASE_BUILD_DIR when
-# that is set). The archives' file times are $SOURCE_DATE_EPOCH, or else the time of the
-# source's last commit.
+# It runs on x86-64 Linux. The native release build lives in $QV_RELEASE_BUILD_DIR (default
+# build/release); it makes the linux-x86_64 programs and the maker's own tools. Every other
+# platform is built beside it, in $QV_RELEASE_BUILD_DIR-PLATFORM (the Windows one in
+# $QV_WINDOWS_RELEASE_BUILD_DIR when that is set). The archives' file times are
+# $SOURCE_DATE_EPOCH, or else the time of the source's last commit.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 platforms_known=(linux-x86_64 linux-arm64 linux-armhf windows-x86_64)
@@ -57,18 +57,15 @@ case $target in
   *) say "unknown target $target (known: ${platforms_known[*]}, all; linux and windows are the x86-64 ones)"; exit 2 ;;
 esac
 
-# This machine's own platform is built natively; the others are cross-built.
-case $(uname -m) in
-  x86_64) native=linux-x86_64 ;;
-  aarch64 | arm64) native=linux-arm64 ;;
-  armv7l | armv8l) native=linux-armhf ;;
-  *) native=none ;;
-esac
+# The native build is linux-x86_64's, and the cross compilers are those of an x86-64 machine.
+if [ "$(uname -m)" != x86_64 ]; then
+  say "this machine is $(uname -m): a distribution is made on an x86-64 Linux machine"
+  exit 2
+fi
 # The compiler each platform needs, and the job of install_dependencies.sh that installs it.
 compiler_of() {
   case $1 in
-    "$native") echo "g++ demo" ;;
-    linux-x86_64) echo "x86_64-linux-gnu-g++ linux-x86_64" ;;
+    linux-x86_64) echo "g++ demo" ;;
     linux-arm64) echo "aarch64-linux-gnu-g++ arm64" ;;
     linux-armhf) echo "arm-linux-gnueabihf-g++ armhf" ;;
     windows-x86_64) echo "x86_64-w64-mingw32-g++-posix windows" ;;
@@ -118,8 +115,8 @@ fi
 [[ $epoch =~ ^[0-9]+$ ]] && [ "$epoch" -ge 315532800 ] ||
   { say "SOURCE_DATE_EPOCH must be a time from 1980 on, in seconds since 1970"; exit 2; }
 
-# The native release build makes this machine's programs and the maker's own tools, which run
-# here whatever the target.
+# The native release build makes the linux-x86_64 programs and the maker's own tools, which
+# run here whatever the target.
 build=${QV_RELEASE_BUILD_DIR:-$root/build/release}
 maker=$build/bin
 
@@ -143,7 +140,7 @@ set_platform() {
 }
 build_programs() {
   case $platform in
-    "$native") cp "$work/native"/* "$1/" ;;
+    linux-x86_64) cp "$work/native"/* "$1/" ;;
     windows-x86_64)
       "$root/tools/build_windows_release.sh" \
         "${QV_WINDOWS_RELEASE_BUILD_DIR:-$build-$platform}" "$maker" "$1"
