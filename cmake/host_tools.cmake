@@ -23,7 +23,10 @@ else()
     BINARY_DIR ${PROJECT_BINARY_DIR}/host
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_TOOLCHAIN_FILE=
                -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++ -DQV_TESTS=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build . --target ${QV_HOST_PROGRAMS} stamp
+    # Configured again first: a program added to the list since would be unknown to its
+    # build files, which only its configure step writes.
+    BUILD_COMMAND ${CMAKE_COMMAND} .
+          COMMAND ${CMAKE_COMMAND} --build . --target ${QV_HOST_PROGRAMS} stamp
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${host_outputs})

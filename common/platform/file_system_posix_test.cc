@@ -312,6 +312,22 @@ TEST_F(PosixFilesTest, PositionsPastFourGigabytes) {
   files_->Delete("far.bin");
 }
 
+// Times past January 2038, which a 32-bit time would not hold: a file and the directory
+// dated then are found, by their names and through the listing, as any other.
+TEST_F(PosixFilesTest, FilesDatedPast2038AreFound) {
+  Write("lesson1.bas", "12345");
+  const timespec later[2] = {{(std::int64_t{1} << 31) + 86400, 0},
+                             {(std::int64_t{1} << 31) + 86400, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "lesson1.bas", later, 0), 0) << std::strerror(errno);
+  ASSERT_EQ(utimensat(AT_FDCWD, dir_.c_str(), later, 0), 0) << std::strerror(errno);
+  ASSERT_TRUE(files_->Stat("lesson1.bas"));
+  EXPECT_EQ(files_->Stat("lesson1.bas")->length, 5);
+  EXPECT_EQ(files_->Stat("LESSON1.BAS")->length, 5);
+  auto input = files_->OpenInput("Lesson1.Bas");
+  EXPECT_EQ(input->Length(), 5);
+  input->Close();
+}
+
 // A sprite file grows past 2 GiB as it is written: its open file's position is moved there,
 // as that many bytes written before would leave it (the file stays sparse), and the writes
 // from there on arrive and are put in place.
