@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "sprites/file_failure.h"
 #include "sprites/picture_import.h"
 #include "sprites/picture_reader.h"
 #include "sprites/replacing_file.h"
@@ -81,6 +82,31 @@ std::string ColourList(const std::vector<Rgb8>& colours) {
   return text;
 }
 
+// The picture at `path`, opened for reading its rows; each of its failures is a FileFailure
+// about it.
+class PictureFile {
+ public:
+  explicit PictureFile(const std::string& path)
+      : path_(path), reader_(OnFile(path, [&] { return OpenPicture(path); })) {}
+
+  const PictureFacts& facts() const { return reader_->facts(); }
+
+  // The shapes of the picture (ImportPicture), each handed to `shape`, whose own failures
+  // pass as they are.
+  ImportFaults Import(const Cell& cell, int first, const std::vector<Rgb>& colours,
+                      const ShapeSink& shape) {
+    return OnFile(path_, [&] { return ImportPicture(*reader_, cell, first, colours, shape); });
+  }
+
+  void Finish() {
+    OnFile(path_, [&] { reader_->Finish(); });
+  }
+
+ private:
+  std::string path_;
+  std::unique_ptr<PictureReader> reader_;
+};
+
 }  // namespace
 
 int RunImport(const ImportOptions& options, std::FILE* err) {
@@ -113,26 +139,23 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
     return kImportUsageError;
   }
 
-  std::string at = options.picture;  // what a failure is about
   try {
-    const std::unique_ptr<PictureReader> picture = OpenPicture(options.picture);
-    at = options.output;
+    PictureFile picture(options.picture);
     ReplacingFile output(options.output);
-    ShapeListing listing(
-        options.basic ? ShapeListing::Form::kBasic : ShapeListing::Form::kCharacterFile,
-        options.cell, options.background, [&](std::string_view text) { output.Write(text); });
+    ShapeListing listing = OnFile(options.output, [&] {
+      return ShapeListing(
+          options.basic ? ShapeListing::Form::kBasic : ShapeListing::Form::kCharacterFile,
+          options.cell, options.background, [&](std::string_view text) { output.Write(text); });
+    });
     int shapes = 0;
-    at = options.picture;
     const ImportFaults faults =
-        ImportPicture(*picture, options.cell, options.first, intensities,
-                      [&](int number, const std::vector<std::string>& rows) {
-                        at = options.output;
-                        listing.Add(number, rows);
-                        ++shapes;
-                        at = options.picture;
-                      });
-    picture->Finish();
-    const int bit_depth = picture->facts().bit_depth;
+        picture.Import(options.cell, options.first, intensities,
+                       [&](int number, const std::vector<std::string>& rows) {
+                         OnFile(options.output, [&] { listing.Add(number, rows); });
+                         ++shapes;
+                       });
+    picture.Finish();
+    const int bit_depth = picture.facts().bit_depth;
     if (faults.pixel_count > 0) {
       std::fprintf(err,
                    "qvsprites: %s: %lld %s neither fully transparent nor opaque in a colour of "
@@ -155,7 +178,7 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
     }
     if (faults.numbering_position) {
       const int position = *faults.numbering_position;
-      const int across = picture->facts().width / options.cell.width;
+      const int across = picture.facts().width / options.cell.width;
       const int column = position % across, row = position / across;
       std::fprintf(err,
                    "qvsprites: %s: the cell at position %d (column %d, row %d; its top left "
@@ -178,11 +201,13 @@ int RunImport(const ImportOptions& options, std::FILE* err) {
                    picture_name);
       return kImportRefused;
     }
-    at = options.output;
-    listing.Finish();
+    OnFile(options.output, [&] { listing.Finish(); });
     output.Commit();
-  } catch (const std::exception& e) {
-    std::fprintf(err, "qvsprites: %s: %s\n", at.c_str(), e.what());
+  } catch (const FileFailure& e) {
+    std::fprintf(err, "qvsprites: %s: %s\n", e.path().c_str(), e.what());
+    return kImportRefused;
+  } catch (const std::exception& e) {  // of no file: the memory, say
+    std::fprintf(err, "qvsprites: %s\n", e.what());
     return kImportRefused;
   }
   return kImportWritten;

@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <variant>
+
+#include "sprites/file_failure.h"
 
 namespace qv::sprites {
 
-ReplacingFile::ReplacingFile(const std::string& path) {
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path) {
   auto begun = NewReplacementFile(path);
-  if (const auto* cause = std::get_if<std::string>(&begun)) throw std::runtime_error(*cause);
+  if (const auto* cause = std::get_if<std::string>(&begun)) throw FileFailure(path, *cause);
   file_ = std::move(std::get<std::unique_ptr<ReplacementFile>>(begun));
 }
 
@@ -18,17 +19,17 @@ ReplacingFile::ReplacingFile(const std::string& path) {
 ReplacingFile::~ReplacingFile() = default;
 
 void ReplacingFile::Write(std::string_view text) {
-  if (!file_) throw std::runtime_error("already committed");
+  if (!file_) throw FileFailure(path_, "already committed");
   if (std::fwrite(text.data(), 1, text.size(), file_->stream()) != text.size()) {
-    throw std::runtime_error(std::strerror(errno));
+    throw FileFailure(path_, std::strerror(errno));
   }
 }
 
 void ReplacingFile::Commit() {
-  if (!file_) throw std::runtime_error("already committed");
+  if (!file_) throw FileFailure(path_, "already committed");
   const auto put = file_->PutInPlace();
   file_.reset();
-  if (const auto* cause = std::get_if<std::string>(&put)) throw std::runtime_error(*cause);
+  if (const auto* cause = std::get_if<std::string>(&put)) throw FileFailure(path_, *cause);
 }
 
 }  // namespace qv::sprites

@@ -11,22 +11,23 @@ namespace qv::sprites {
 
 // A text file that replaces `path` only when it is complete (common/platform/
 // replacement_file.h), so that a run that fails leaves whatever `path` held before; its
-// failures are the tool's std::runtime_error.
+// failures are FileFailures about `path` (sprites/file_failure.h).
 class ReplacingFile {
  public:
-  // Creates the temporary file. Throws std::runtime_error with the cause.
+  // Creates the temporary file. Throws FileFailure.
   explicit ReplacingFile(const std::string& path);
   // A file that was not committed is removed.
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Throws std::runtime_error with the cause.
+  // Throws FileFailure.
   void Write(std::string_view text);
-  // Closes the file and gives it its name. Throws std::runtime_error with the cause.
+  // Closes the file and gives it its name. Throws FileFailure.
   void Commit();
 
  private:
+  std::string path_;
   std::unique_ptr<ReplacementFile> file_;
 };
 

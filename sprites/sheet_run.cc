@@ -10,6 +10,7 @@
 
 #include "common/platform/utf8_file.h"
 #include "sprites/contact_sheet.h"
+#include "sprites/file_failure.h"
 #include "sprites/png_row_writer.h"
 #include "sprites/same_file.h"
 #include "sprites/shape_palette.h"
@@ -25,9 +26,35 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenSpriteFile(const std::string& path) {
   File file(OpenForReading(path));
-  if (!file) throw std::runtime_error(std::strerror(errno));
+  if (!file) throw FileFailure(path, std::strerror(errno));
   return file;
 }
+
+// The shape records of the sprite file at `path`, read from its start (SpriteFileReader);
+// each of its failures is a FileFailure about it.
+class SpriteFileShapes {
+ public:
+  SpriteFileShapes(const std::string& path, ScreenMode mode)
+      : path_(path),
+        file_(OpenSpriteFile(path)),
+        reader_(OnFile(path, [&] { return SpriteFileReader(file_.get(), mode); })) {}
+
+  bool Next(SpriteShape& shape) {
+    return OnFile(path_, [&] { return reader_.Next(shape); });
+  }
+
+  Cell cell() const { return reader_.cell(); }
+
+  // For a second pass that does not find what the first found.
+  [[noreturn]] void Changed() const {
+    throw FileFailure(path_, "the file changed while it was read");
+  }
+
+ private:
+  std::string path_;
+  File file_;
+  SpriteFileReader reader_;
+};
 
 // What the first pass learns.
 struct Survey {
@@ -38,8 +65,7 @@ struct Survey {
 };
 
 Survey SurveyFile(const SheetOptions& options, int limit) {
-  File file = OpenSpriteFile(options.sprite_file);
-  SpriteFileReader reader(file.get(), options.mode);
+  SpriteFileShapes reader(options.sprite_file, options.mode);
   Survey survey;
   SpriteShape shape;
   while (reader.Next(shape)) {
@@ -65,12 +91,10 @@ std::string Caption(const SheetOptions& options, const Survey& survey, int drawn
 
 // The plain grid: each shape's cell at scale 1, `columns` to a row, transparent after the
 // last shape. It holds one row of shapes.
-void DrawGrid(const SheetOptions& options, const Survey& survey, const std::vector<Rgb8>& palette,
-              std::string& at) {
+void DrawGrid(const SheetOptions& options, const Survey& survey, const std::vector<Rgb8>& palette) {
   const Cell& cell = survey.cell;
   const int columns = std::min(options.columns, survey.shapes);
   const int rows = (survey.shapes + columns - 1) / columns;
-  at = options.sheet_file;
   PngRowWriter png(options.sheet_file, columns * cell.width, rows * cell.height,
                    PngRowWriter::Channels::kRgba);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(columns * cell.width) * 4);
@@ -92,22 +116,15 @@ void DrawGrid(const SheetOptions& options, const Survey& survey, const std::vect
     }
     band.clear();
   };
-  at = options.sprite_file;
-  File file = OpenSpriteFile(options.sprite_file);
-  SpriteFileReader reader(file.get(), options.mode);
+  SpriteFileShapes reader(options.sprite_file, options.mode);
   for (int i = 0; i < survey.shapes; ++i) {
     band.emplace_back();
     if (!reader.Next(band.back()) || band.back().width != cell.block_width() ||
         band.back().height != cell.block_height()) {
-      throw std::runtime_error("the file changed while it was read");
+      reader.Changed();
     }
-    if (static_cast<int>(band.size()) == columns) {
-      at = options.sheet_file;
-      emit_band();
-      at = options.sprite_file;
-    }
+    if (static_cast<int>(band.size()) == columns) emit_band();
   }
-  at = options.sheet_file;
   if (!band.empty()) emit_band();
   png.Finish();
 }
@@ -138,7 +155,6 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
   }
   const std::vector<Rgb8>& palette = *colours;
 
-  std::string at = options.sprite_file;  // what a failure is about
   if (options.grid) {
     try {
       const Survey survey = SurveyFile(options, 0);
@@ -147,9 +163,12 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
                      options.sprite_file.c_str());
         return kSheetFailed;
       }
-      DrawGrid(options, survey, palette, at);
-    } catch (const std::exception& e) {
-      std::fprintf(output.err, "qvsprites: %s: %s\n", at.c_str(), e.what());
+      DrawGrid(options, survey, palette);
+    } catch (const FileFailure& e) {
+      std::fprintf(output.err, "qvsprites: %s: %s\n", e.path().c_str(), e.what());
+      return kSheetFailed;
+    } catch (const std::exception& e) {  // of no file: the memory, say
+      std::fprintf(output.err, "qvsprites: %s\n", e.what());
       return kSheetFailed;
     }
     return kSheetDrawn;
@@ -169,7 +188,6 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
     std::optional<PngRowWriter> png;
     std::optional<SheetPainter> painter;
     if (!options.sheet_file.empty()) {
-      at = options.sheet_file;
       png.emplace(options.sheet_file, layout.width, layout.height);
       painter.emplace(layout, palette, caption,
                       [&](std::span<const std::uint8_t> row) { png->WriteRow(row); });
@@ -181,28 +199,24 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
       terminal.emplace(output.terminal_columns, palette, output.depth, caption,
                        [&](std::string_view text) { output.out->Write(text); });
     }
-    at = options.sprite_file;
-    File file = OpenSpriteFile(options.sprite_file);
-    SpriteFileReader reader(file.get(), options.mode);
+    SpriteFileShapes reader(options.sprite_file, options.mode);
     SpriteShape shape;
     for (int i = 0; i < drawn && reader.Next(shape); ++i) {
-      if (shape.width != survey.width || shape.height != survey.height) {
-        throw std::runtime_error("the file changed while it was read");
-      }
-      at = options.sheet_file;
+      if (shape.width != survey.width || shape.height != survey.height) reader.Changed();
       if (painter) painter->Add(shape);
       if (terminal) terminal->Add(shape);
-      at = options.sprite_file;
     }
-    at = options.sheet_file;
     if (painter) painter->Finish();
     if (png) png->Finish();
     if (terminal) {
       terminal->Finish();
       output.out->Leave("");
     }
-  } catch (const std::exception& e) {
-    std::fprintf(output.err, "qvsprites: %s: %s\n", at.c_str(), e.what());
+  } catch (const FileFailure& e) {
+    std::fprintf(output.err, "qvsprites: %s: %s\n", e.path().c_str(), e.what());
+    return kSheetFailed;
+  } catch (const std::exception& e) {  // of no file: the memory, say
+    std::fprintf(output.err, "qvsprites: %s\n", e.what());
     return kSheetFailed;
   }
   return kSheetDrawn;

@@ -162,6 +162,13 @@ TEST_F(QvspritesE2eTest, MalformedOrMismatchedFileIsRefusedWithItsLine) {
       {"no such file",
        {"-m13", "none.tmp", "sheet.png"},
        "qvsprites: none.tmp: No such file or directory\n"},
+      // A failure of the sheet names the sheet, not the sprite file read at the time.
+      {"no directory for the sheet",
+       {"-m13", "qvsprdef.tmp", "absent/sheet.png"},
+       "qvsprites: absent/sheet.png: No such file or directory\n"},
+      {"no directory for the grid",
+       {"--grid", "-m13", "qvsprdef.tmp", "absent/sheet.png"},
+       "qvsprites: absent/sheet.png: No such file or directory\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

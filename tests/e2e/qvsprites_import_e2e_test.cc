@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -557,6 +560,48 @@ TEST_F(QvspritesImportE2eTest, RefusedPicturesWriteNothingAndSayWhy) {
                        "(#AA5500)\n  and 12 more\n"),
             std::string::npos)
       << r.err;
+}
+
+// A failure names the file it is about, the picture or OUTPUT, also when OUTPUT fails while
+// the picture is still being read and its shapes handed on.
+TEST_F(QvspritesImportE2eTest, EachFailureNamesTheFileItIsAbout) {
+  const std::vector<Rgb8> colours = Colours("12");
+  // 40 shapes: OUTPUT outgrows a small file size limit long before the picture's end.
+  WritePng(kit / "in.png", RgbaPicture(8, 5, kSmallCell, [&](int x, int y) {
+             return Opaque(colours[static_cast<std::size_t>(x + y) % colours.size()]);
+           }));
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::optional<long> file_size_limit;
+    std::string err;
+  };
+  for (const Case& c : {
+           Case{"no picture",
+                {"absent.png", "out.chr"},
+                std::nullopt,
+                "qvsprites: absent.png: No such file or directory\n"},
+           Case{"no directory for OUTPUT",
+                {"in.png", "absent/out.chr"},
+                std::nullopt,
+                "qvsprites: absent/out.chr: No such file or directory\n"},
+           Case{"OUTPUT outgrows the file size limit",
+                {"in.png", "out.chr"},
+                2000,
+                std::string("qvsprites: out.chr: ") + std::strerror(EFBIG) + "\n"},
+       }) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.args = {"import"};
+    options.args.insert(options.args.end(), c.files.begin(), c.files.end());
+    options.file_size_limit = c.file_size_limit;
+    const RunResult r = RunProgram(QV_SPRITES_BIN, kit.path(), options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists(kit / "out.chr"));
+    EXPECT_EQ(NamesFrom(kit.path(), "out.chr."), std::vector<std::string>{});
+  }
+  ASSERT_EQ(Import({}).exit_status, 0);  // the picture itself is sound
 }
 
 }  // namespace
