@@ -6,7 +6,7 @@
 -- level. The section's own heading is left out (the page gives its own) and its
 -- subsections become the page's level-2 headings; with `heading="keep"` the heading
 -- stays, as a level-2 heading, and the subsections go one level below it. Pictures are left out and links keep
--- only their text, since a man page can show neither.
+-- only their text, since a man page can show neither; literal lines are folded to the page.
 
 local function directory_of(path)
   return path:match("^(.*)/[^/]*$") or "."
