@@ -4,7 +4,8 @@
 # columns they render without a single warning of troff, hyphenate nothing (it split file
 # names and settings across lines) and have no line wider than the terminal. They point at
 # nothing a man page lacks: no "see above" or "see below" (what a guide has above may not be
-# in the page), no picture that the text leads in to, and a SEE ALSO that names the pages
+# in the page) and no "(see X)" but for a heading of the page, no picture that the text
+# leads in to, and a SEE ALSO that names the pages
 # and files that ship (the kit's, as the manifest lists them, and the tools archive's, as
 # tools/make_distribution.sh puts them there), no file of the source tree.
 #
@@ -67,6 +68,13 @@ check() {  # PAGE TEXT...: the page renders and shows every TEXT
     echo "$page(1) points above or below, at what a guide has there" >&2
     failed=1
   fi
+  # A "(see X)" names a heading of the page (a section at column 0, a subsection at 3).
+  sed -n 's/^\(   \)\{0,1\}\([^ ].*\)$/\2/p' "$out/$page.shown" >"$out/$page.headings"
+  tr -s ' \n' ' ' <"$out/$page.shown" | grep -oE '\(see [^)]*\)' | sed 's/^(see //; s/)$//' |
+    while IFS= read -r target; do
+      grep -qixF -- "$target" "$out/$page.headings" ||
+        { echo "$page(1) says (see $target), which is no heading of the page" >&2; exit 1; }
+    done || failed=1
   if grep -F 'QV-PICTURE-LEFT-OUT' "$dir/$page.1" >&2; then
     echo "$page(1) leads in to a picture that a man page leaves out" >&2
     failed=1

@@ -6,7 +6,8 @@
 -- level. The section's own heading is left out (the page gives its own) and its
 -- subsections become the page's level-2 headings; with `heading="keep"` the heading
 -- stays, as a level-2 heading, and the subsections go one level below it. Pictures are left out and links keep
--- only their text, since a man page can show neither; literal lines are folded to the page.
+-- only their text, since a man page can show neither (a link to a section the page holds
+-- names its heading there); literal lines are folded to the page.
 
 local function directory_of(path)
   return path:match("^(.*)/[^/]*$") or "."
@@ -52,7 +53,6 @@ end
 
 local plain = {
   Image = function() return {} end,
-  Link = function(link) return link.content end,
 }
 
 -- A picture that the text before it leads in to with a colon ("... is this picture:") leaves
@@ -81,12 +81,68 @@ local function without_empty_paragraphs(blocks)
   return kept
 end
 
-local function include_section(div)
+-- Where each section of a guide stands in the page: its identifier, and the heading it
+-- stands under there (its own, or the page's where its own is left out).
+local headings = {}
+
+local function include_section(div, under)
   local name, identifier = div.attributes.include, div.attributes.section
-  if not name then return nil end
-  local section = section_of(name, identifier, div.attributes.heading == "keep")
+  local keep = div.attributes.heading == "keep"
+  local section = section_of(name, identifier, keep)
+  headings[identifier] = keep and section[1].content or under
+  for _, block in ipairs(section) do
+    if block.t == "Header" then headings[block.identifier] = block.content end
+  end
   local blocks = pandoc.Div(marked_lead_ins(section)):walk(plain).content
   return without_empty_paragraphs(blocks)
+end
+
+local function include_sections(document)
+  local blocks, under = {}, nil
+  for _, block in ipairs(document.blocks) do
+    if block.t == "Div" and block.attributes.include then
+      for _, b in ipairs(include_section(block, under)) do blocks[#blocks + 1] = b end
+    else
+      if block.t == "Header" then
+        under = block.content
+        headings[block.identifier] = block.content
+      end
+      blocks[#blocks + 1] = block
+    end
+  end
+  document.blocks = blocks
+  return document
+end
+
+-- A link keeps only its text, since a man page cannot follow it. One to a section that the
+-- page holds names the heading it stands under in the page; in "(see X)" with a section the
+-- page lacks, the parenthesis is left out, since it would point at nothing.
+local function blank(inline) return inline.t == "Space" or inline.t == "SoftBreak" end
+
+local function cross_references(inlines)
+  local kept = {}
+  for i, inline in ipairs(inlines) do
+    if inline.t ~= "Link" then
+      if not (inline.t == "Str" and inline.text == "") then kept[#kept + 1] = inline end
+    else
+      local identifier = inline.target:match("#(.+)$")
+      local heading = identifier and headings[identifier]
+      local after = inlines[i + 1]
+      if heading then
+        for _, word in ipairs(heading) do kept[#kept + 1] = word end
+      elseif #kept >= 2 and blank(kept[#kept]) and kept[#kept - 1].t == "Str" and
+          kept[#kept - 1].text == "(see" and after and after.t == "Str" and
+          after.text:sub(1, 1) == ")" then
+        kept[#kept] = nil
+        kept[#kept] = nil
+        if kept[#kept] and blank(kept[#kept]) then kept[#kept] = nil end
+        after.text = after.text:sub(2)
+      else
+        for _, word in ipairs(inline.content) do kept[#kept + 1] = word end
+      end
+    end
+  end
+  return kept
 end
 
 -- The longest word of each column, in characters: a column narrower than that makes troff
@@ -208,5 +264,6 @@ local function without_hyphenation(document)
 end
 
 -- Sections first, so that the tables they bring are fitted too.
-return {{Div = include_section}, {Table = fit_table}, {Pandoc = fold_code_blocks},
+return {{Pandoc = include_sections}, {Inlines = cross_references}, {Table = fit_table},
+        {Pandoc = fold_code_blocks},
         {Pandoc = without_hyphenation}}
