@@ -40,7 +40,7 @@ about() {
 
 if $windows; then
   kit=$2
-  said making_a_distribution.md '\| Windows \(`--target windows`[^|]*\|[^|]*\|[^|]*\|'
+  said making_a_distribution.md '\| Windows \([^|]*\|[^|]*\|[^|]*\|'
   about "qvverify.exe's length" "$(number "$(cut -d'|' -f3 <<<"$text")")" "$(stat -c %s "$kit/qvverify.exe")"
   about "qvdefine.exe's length" "$(number "$(cut -d'|' -f4 <<<"$text")")" "$(stat -c %s "$kit/qvdefine.exe")"
   [ $failed -eq 0 ] && echo "the guide's figures of the Windows programs hold"
