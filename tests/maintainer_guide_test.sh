@@ -40,7 +40,7 @@ about() {
 
 if $windows; then
   kit=$2
-  said making_a_distribution.md '\| Windows \(`--target windows`[^|]*\|[^|]*\|[^|]*\|'
+  said making_a_distribution.md '\| Windows \([^|]*\|[^|]*\|[^|]*\|'
   about "qvverify.exe's length" "$(number "$(cut -d'|' -f3 <<<"$text")")" "$(stat -c %s "$kit/qvverify.exe")"
   about "qvdefine.exe's length" "$(number "$(cut -d'|' -f4 <<<"$text")")" "$(stat -c %s "$kit/qvdefine.exe")"
   [ $failed -eq 0 ] && echo "the guide's figures of the Windows programs hold"
@@ -98,7 +98,7 @@ about "the demonstration kit's bytes in all" "$(number "${text#*about}")" "$(awk
 said making_a_distribution.md 'of about [0-9,]+ bytes each'
 for a in "${kit_archives[@]}"; do about "${a##*/}'s length" "$(number "$text")" "$(stat -c %s "$a")"; done
 for guide_and_pattern in "making_a_distribution.md:The [0-9]+ files at the top level" \
-                         "using_the_kit.md:both hold the same [0-9]+ files"; do
+                         "using_the_kit.md:hold the same [0-9]+ files"; do
   said "${guide_and_pattern%%:*}" "${guide_and_pattern#*:}"
   [ -z "$text" ] || [ "$(number "$text")" = "$files" ] || fail "a guide says \"$text\"; the kit has $files files"
 done

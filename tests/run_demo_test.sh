@@ -8,83 +8,69 @@
 set -euo pipefail
 source_dir=$1
 release=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=support/tmux_pane.sh
+source "$here/support/tmux_pane.sh"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-demo-test-XXXXXX")
-# One tmux server for each case, on a socket of its own: a new server on the socket of one
-# just killed may find it still going away.
-tmux_=()
-stop_tmux() { [ ${#tmux_[@]} -eq 0 ] || "${tmux_[@]}" kill-server 2>/dev/null || true; }
-trap 'stop_tmux; rm -rf "$dir"' EXIT
+pane_dir=$dir
+demo_pid=
+trap 'pane_stop; [ -z "$demo_pid" ] || kill "$demo_pid" 2>/dev/null; rm -rf "$dir"' EXIT
 
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 demo=(env QV_SKIP_INSTALL=1 QV_BUILD_DIR="$dir/build" QV_RELEASE_BUILD_DIR="$release"
   "$source_dir/tools/run_demo.sh")
-screen() { "${tmux_[@]}" capture-pane -p -J -S -200 -t demo; }
-# Waits up to SECONDS for the pane to show any of TEXTS.
-await() {
-  local seconds=$1 i
-  shift
-  local patterns=()
-  for text; do patterns+=(-e "$text"); done
-  for ((i = 0; i < seconds * 5; i++)); do
-    screen | grep -qF "${patterns[@]}" && return 0
-    sleep 0.2
-  done
-  echo "the pane never showed: $*" >&2
-  screen | sed 's/^/  | /' >&2
-  return 1
-}
-cases=0
-start() {  # COMMAND: runs it in a fresh 100 x 40 pane of a new server; the pane stays after it
-  stop_tmux
-  tmux_=(tmux -f /dev/null -S "$dir/tmux-$((++cases))")
-  "${tmux_[@]}" new-session -d -s demo -x 100 -y 40 "$1; echo DEMO-EXIT=\$?; sleep 600"
-}
 wait_line="then waits for a key: press any key (Shift, Ctrl or Alt alone do not count) to go on."
 ended="qvverify has ended"
 
 # On a terminal: told, and held at a prompt, before the screen; the title tells it too.
-start "$(printf '%q ' "${demo[@]}")"
-if await 300 "Press Enter to start qvverify." "VERIFYING FILES"; then
-  screen | grep -qF "$wait_line" || fail "the terminal is not told of the key wait"
-  ! screen | grep -qF "VERIFYING FILES" || fail "the screen started before being asked for"
-  "${tmux_[@]}" send-keys -t demo Enter
-  await 60 "FILES OK." || fail "no verification screen after Enter"
-  "${tmux_[@]}" display -p -t demo '#{pane_title}' | grep -qF "press a key" ||
-    fail "the pane's title does not tell of the key wait"
-  ! screen | grep -qF "DEMO-EXIT" || fail "the screen did not wait for a key"
-  "${tmux_[@]}" send-keys -t demo x
-  await 120 "DEMO-EXIT=0" || fail "the demonstration did not end well on a terminal"
-  screen | grep -qF "$ended" || fail "the end of the wait is not told on the terminal"
+pane_start "$(printf '%q ' "${demo[@]}")"
+if pane_await 300 "Press Enter to start qvverify." "VERIFYING FILES"; then
+  pane_screen | grep -qF "$wait_line" || fail "the terminal is not told of the key wait"
+  ! pane_screen | grep -qF "VERIFYING FILES" || fail "the screen started before being asked for"
+  pane_keys Enter
+  pane_await 60 "FILES OK." || fail "no verification screen after Enter"
+  pane_title | grep -qF "press a key" || fail "the pane's title does not tell of the key wait"
+  ! pane_screen | grep -qF "PANE-EXIT" || fail "the screen did not wait for a key"
+  pane_keys x
+  pane_await 120 "PANE-EXIT=0" || fail "the demonstration did not end well on a terminal"
+  pane_screen | grep -qF "$ended" || fail "the end of the wait is not told on the terminal"
 else
   fail "no prompt before the verification screen on a terminal"
 fi
 
 # The output in a log, the key from the terminal: told on both while the program waits.
-start "$(printf '%q ' "${demo[@]}") >$dir/log 2>&1"
-# Up to the verification screen in the log, then a moment for the program to reach its wait.
-for ((i = 0; i < 300 * 5; i++)); do
-  ! grep -qF "FILES OK." "$dir/log" 2>/dev/null || break
-  sleep 0.2
-done
-sleep 1
-if screen | grep -qF "$wait_line"; then
-  grep -qF "FILES OK." "$dir/log" || fail "the log has no verification screen"
-  grep -qF "$wait_line" "$dir/log" || fail "the log does not tell of the key wait"
-  ! grep -qF "$ended" "$dir/log" || fail "the verifier did not wait with its output in a log"
-  "${tmux_[@]}" send-keys -t demo x
-  await 120 "DEMO-EXIT=0" || fail "the demonstration did not end well with a log"
-  grep -qF "$ended" "$dir/log" || fail "the log does not tell the end of the wait"
+pane_start "$(printf '%q ' "${demo[@]}") >$dir/log 2>&1"
+log_shows() { grep -qF "$1" "$dir/log" 2>/dev/null; }
+# Up to the verification screen in the log (or the end of the pane's command), then a moment
+# for the program to reach its wait.
+screen_in_log_or_end() {
+  log_shows "FILES OK." || ! pane_screen >"$dir/pane" 2>&1 || grep -q '^PANE-EXIT=' "$dir/pane"
+}
+if bounded_wait 300 "the verification screen in the log" screen_in_log_or_end &&
+   log_shows "FILES OK." && sleep 1 && pane_screen | grep -qF "$wait_line"; then
+  ! log_shows "$ended" || fail "the verifier did not wait with its output in a log"
+  log_shows "$wait_line" || fail "the log does not tell of the key wait"
+  pane_keys x
+  pane_await 120 "PANE-EXIT=0" || fail "the demonstration did not end well with a log"
+  log_shows "$ended" || fail "the log does not tell the end of the wait"
 else
   fail "the terminal is not told of the key wait when the output goes to a log"
+  tail -20 "$dir/log" >&2 || true
+  pane_screen | sed '/^$/d; s/^/  | /' >&2
 fi
-stop_tmux
+pane_stop
 
 # No terminal at all, as in CI: the wait ends with the input, and the log says so.
-if ! timeout 600 "${demo[@]}" </dev/null >"$dir/log" 2>&1; then
+"${demo[@]}" </dev/null >"$dir/log" 2>&1 &
+demo_pid=$!
+demo_ended() { ! kill -0 "$demo_pid" 2>/dev/null; }
+if ! bounded_wait 600 "the demonstration without a terminal to end" demo_ended ||
+   ! wait "$demo_pid"; then
   fail "the demonstration failed without a terminal"
   tail -20 "$dir/log" >&2
 fi
+demo_pid=
 told=$(grep -nF "standard input is not a terminal, so its wait for a key ends when the input ends" \
   "$dir/log" | head -1 | cut -d: -f1)
 after=$(grep -nF "$ended" "$dir/log" | head -1 | cut -d: -f1)

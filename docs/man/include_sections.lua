@@ -6,7 +6,8 @@
 -- level. The section's own heading is left out (the page gives its own) and its
 -- subsections become the page's level-2 headings; with `heading="keep"` the heading
 -- stays, as a level-2 heading, and the subsections go one level below it. Pictures are left out and links keep
--- only their text, since a man page can show neither.
+-- only their text, since a man page can show neither (a link to a section the page holds
+-- names its heading there); literal lines are folded to the page.
 
 local function directory_of(path)
   return path:match("^(.*)/[^/]*$") or "."
@@ -52,8 +53,25 @@ end
 
 local plain = {
   Image = function() return {} end,
-  Link = function(link) return link.content end,
 }
+
+-- A picture that the text before it leads in to with a colon ("... is this picture:") leaves
+-- that text pointing at nothing in a man page; such a place is marked with a roff comment,
+-- which tests/man_pages_test.sh looks for.
+local function marked_lead_ins(blocks)
+  local kept = {}
+  for i, block in ipairs(blocks) do
+    local previous = blocks[i - 1]
+    if block.t == "Para" and #block.content == 1 and block.content[1].t == "Image" and
+        previous and previous.t == "Para" and
+        pandoc.utils.stringify(previous):match(":%s*$") then
+      kept[#kept + 1] = pandoc.RawBlock("man", '.\\" QV-PICTURE-LEFT-OUT after a lead-in: ' ..
+        pandoc.utils.stringify(block))
+    end
+    kept[#kept + 1] = block
+  end
+  return kept
+end
 
 local function without_empty_paragraphs(blocks)
   local kept = {}
@@ -63,12 +81,68 @@ local function without_empty_paragraphs(blocks)
   return kept
 end
 
-local function include_section(div)
+-- Where each section of a guide stands in the page: its identifier, and the heading it
+-- stands under there (its own, or the page's where its own is left out).
+local headings = {}
+
+local function include_section(div, under)
   local name, identifier = div.attributes.include, div.attributes.section
-  if not name then return nil end
-  local section = section_of(name, identifier, div.attributes.heading == "keep")
-  local blocks = pandoc.Div(section):walk(plain).content
+  local keep = div.attributes.heading == "keep"
+  local section = section_of(name, identifier, keep)
+  headings[identifier] = keep and section[1].content or under
+  for _, block in ipairs(section) do
+    if block.t == "Header" then headings[block.identifier] = block.content end
+  end
+  local blocks = pandoc.Div(marked_lead_ins(section)):walk(plain).content
   return without_empty_paragraphs(blocks)
+end
+
+local function include_sections(document)
+  local blocks, under = {}, nil
+  for _, block in ipairs(document.blocks) do
+    if block.t == "Div" and block.attributes.include then
+      for _, b in ipairs(include_section(block, under)) do blocks[#blocks + 1] = b end
+    else
+      if block.t == "Header" then
+        under = block.content
+        headings[block.identifier] = block.content
+      end
+      blocks[#blocks + 1] = block
+    end
+  end
+  document.blocks = blocks
+  return document
+end
+
+-- A link keeps only its text, since a man page cannot follow it. One to a section that the
+-- page holds names the heading it stands under in the page; in "(see X)" with a section the
+-- page lacks, the parenthesis is left out, since it would point at nothing.
+local function blank(inline) return inline.t == "Space" or inline.t == "SoftBreak" end
+
+local function cross_references(inlines)
+  local kept = {}
+  for i, inline in ipairs(inlines) do
+    if inline.t ~= "Link" then
+      if not (inline.t == "Str" and inline.text == "") then kept[#kept + 1] = inline end
+    else
+      local identifier = inline.target:match("#(.+)$")
+      local heading = identifier and headings[identifier]
+      local after = inlines[i + 1]
+      if heading then
+        for _, word in ipairs(heading) do kept[#kept + 1] = word end
+      elseif #kept >= 2 and blank(kept[#kept]) and kept[#kept - 1].t == "Str" and
+          kept[#kept - 1].text == "(see" and after and after.t == "Str" and
+          after.text:sub(1, 1) == ")" then
+        kept[#kept] = nil
+        kept[#kept] = nil
+        if kept[#kept] and blank(kept[#kept]) then kept[#kept] = nil end
+        after.text = after.text:sub(2)
+      else
+        for _, word in ipairs(inline.content) do kept[#kept + 1] = word end
+      end
+    end
+  end
+  return kept
 end
 
 -- The longest word of each column, in characters: a column narrower than that makes troff
@@ -125,6 +199,62 @@ local function fit_table(table)
   return table
 end
 
+-- A literal line wider than the page is folded at a blank, the rest indented by four more
+-- blanks: pandoc's man pages set a code block 7 columns in from the text, itself 7 columns
+-- in, so at 80 columns a line has 64 (less in a list, by the list's indentation). A blank
+-- outside square brackets is taken first, so that an option stays with its value.
+local function folded(line, width)
+  local indent = line:match("^ *")
+  local lines = {}
+  while utf8.len(line) > width do
+    local cut, cut_outside, depth = nil, nil, 0
+    for at = #indent + 2, #line do
+      local c = line:sub(at, at)
+      if c == "[" then depth = depth + 1 elseif c == "]" then depth = depth - 1 end
+      if c == " " and utf8.len(line:sub(1, at - 1)) <= width then
+        cut = at
+        if depth == 0 then cut_outside = at end
+      end
+    end
+    cut = cut_outside or cut
+    if not cut then break end
+    lines[#lines + 1] = line:sub(1, cut - 1)
+    line = indent .. "    " .. line:sub(cut + 1)
+  end
+  lines[#lines + 1] = line
+  return table.concat(lines, "\n")
+end
+
+local function fold_code(width)
+  return function(block)
+    local text = {}
+    for line in (block.text .. "\n"):gmatch("(.-)\n") do text[#text + 1] = folded(line, width) end
+    block.text = table.concat(text, "\n")
+    return block
+  end
+end
+
+-- Each code block folded to what its indentation leaves of 64 columns: 4 less a list level.
+local function fold_within(blocks, width)
+  for i, block in ipairs(blocks) do
+    if block.t == "CodeBlock" then
+      blocks[i] = fold_code(width)(block)
+    elseif block.t == "BulletList" or block.t == "OrderedList" then
+      for _, item in ipairs(block.content) do fold_within(item, width - 4) end
+      blocks[i] = block
+    elseif block.t == "Div" or block.t == "BlockQuote" then
+      fold_within(block.content, block.t == "Div" and width or width - 4)
+      blocks[i] = block
+    end
+  end
+  return blocks
+end
+
+local function fold_code_blocks(document)
+  document.blocks = fold_within(document.blocks, 64)
+  return document
+end
+
 -- No hyphenation: it would split file names, settings and code words across lines. And
 -- ragged right: without hyphenation, justified lines in a table's narrow columns cannot be
 -- adjusted (troff warns) and the page's other lines get wide gaps.
@@ -134,4 +264,6 @@ local function without_hyphenation(document)
 end
 
 -- Sections first, so that the tables they bring are fitted too.
-return {{Div = include_section}, {Table = fit_table}, {Pandoc = without_hyphenation}}
+return {{Pandoc = include_sections}, {Inlines = cross_references}, {Table = fit_table},
+        {Pandoc = fold_code_blocks},
+        {Pandoc = without_hyphenation}}

@@ -531,6 +531,24 @@ TEST_F(AuditE2eTest, ContentTheLearnersRunDoesNotReadIsFoundByTheAudit) {
   EXPECT_NE(audit.out.find("lesson5.bas: different content"), std::string::npos) << audit.out;
 }
 
+// What the learner's guide says of the two: a copy that turned the line ends into another
+// system's changes a file's length, which fails the verification; the audit names it.
+TEST_F(AuditE2eTest, ACopyThatTurnedTheLineEndsFailsTheLearnersRun) {
+  std::string lesson = ReadFile(kit / "lesson5.bas");
+  ASSERT_NE(lesson.find("\r\n"), std::string::npos);
+  for (std::size_t at; (at = lesson.find("\r\n")) != std::string::npos;) lesson.erase(at, 1);
+  WriteFile(kit / "lesson5.bas", lesson);
+  const RunResult learner = RunTool(kit / "qvverify", kit.path(), {}, true);
+  EXPECT_EQ(learner.exit_status, 0);
+  EXPECT_EQ(ReadFile(kit / "qvcon.qv_")[1344], 'n');
+  EXPECT_NE(learner.err.find("lesson5.bas: " + std::to_string(lesson.size()) + " bytes"),
+            std::string::npos)
+      << learner.err;
+  const RunResult audit = Audit();
+  EXPECT_EQ(audit.exit_status, 1);
+  EXPECT_NE(audit.out.find("lesson5.bas: wrong length"), std::string::npos) << audit.out;
+}
+
 TEST_F(AuditE2eTest, AUsageErrorIsStatus2AndRunsNothing) {
   const std::string before = Snapshot(kit.path());
   for (const std::vector<std::string>& args :
