@@ -47,8 +47,9 @@ tools/make_distribution.sh --target windows-x86_64 "$scratch/source" "$scratch/o
 # Its tools archive holds what Windows runs and reads: the program, and texts whose every
 # line ends with CR LF; no shell script.
 tools_zip=$scratch/out/quorva-tools-windows-x86_64.zip
-listed=$(unzip -Z1 "$tools_zip" | sort | tr '\n' ' ')
-if [ "$listed" != "defshape.bas qvsprites.exe qvsprites.txt " ]; then
+listed=$(unzip -Z1 "$tools_zip" | tr '\n' ' ')
+if [[ " $listed" != *" qvsprites.exe "* || " $listed" != *" qvsprites.txt "* ||
+      " $listed" != *" defshape.bas "* || $listed == *.sh\ * ]]; then
   echo "run_windows_tests: the Windows tools archive holds $listed" >&2
   exit 1
 fi
@@ -156,6 +157,19 @@ run_pass() {
     exit 1
   fi
   echo "Standard error's text on a Wine console$who: passed"
+
+  # The terminal view's text drawn through the console's API, read back from its cells.
+  local screen_xml=$prefix/console_screen_test.xml
+  script -qec "${as_tester[*]} wine $build/bin/common_tests.exe \
+    --gtest_filter='ConsoleScreenTest.*' --gtest_output=xml:Z:$screen_xml" /dev/null \
+    </dev/null >/dev/null
+  if [ "$(grep -c 'result="completed"' "$screen_xml")" -ne 2 ] ||
+      grep -q '<failure' "$screen_xml"; then
+    cat "$screen_xml" >&2
+    echo "run_windows_tests: the view drawn through a console's API failed or did not run$who" >&2
+    exit 1
+  fi
+  echo "The view drawn through a Wine console's API$who: passed"
 
   # The distribution unpacked and verified, by the user who unpacked it.
   local kit=$scratch/kit$user

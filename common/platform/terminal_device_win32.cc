@@ -82,8 +82,7 @@ class Win32TerminalDevice : public TerminalDevice {
 
 }  // namespace
 
-// A console screen buffer behind standard output is set to process virtual-terminal
-// sequences and UTF-8 while the view is entered.
+// The console screen buffer behind standard output, drawn on through the console's API.
 std::unique_ptr<TerminalDevice> NewTerminalDevice() {
   return std::make_unique<Win32TerminalDevice>(_fileno(stdout));
 }

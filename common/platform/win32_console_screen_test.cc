@@ -64,6 +64,8 @@ TEST_F(ConsoleScreenTest, FrameIsDrawnOnAScreenOfItsOwnAndTheConsolesComesBack) 
   SetConsoleCursorPosition(console_.get(), {0, 0});
   WriteConsoleW(console_.get(), before.data(), static_cast<DWORD>(before.size()), &written,
                 nullptr);
+  DWORD mode_before = 0;
+  ASSERT_TRUE(GetConsoleMode(console_.get(), &mode_before));
   Win32ConsoleScreen screen(console_.get());
   const COORD size = screen.WindowSize();
   ASSERT_GT(size.X, 20);
@@ -77,6 +79,13 @@ TEST_F(ConsoleScreenTest, FrameIsDrawnOnAScreenOfItsOwnAndTheConsolesComesBack) 
       std::to_string(size.X - 2) + "Hcut off here\x1b[6;1H\x1b[38;5;10mgreen\x1b[0m\x1b[K");
   ScopedHandle shown = ActiveScreen();
   ASSERT_TRUE(shown.valid());
+  // Drawn without asking the console for escape processing, which older ones refuse.
+  DWORD mode_in_view = 0;
+  ASSERT_TRUE(GetConsoleMode(shown.get(), &mode_in_view));
+  EXPECT_EQ(mode_in_view & ENABLE_VIRTUAL_TERMINAL_PROCESSING, 0u);
+  DWORD mode_now = 0;
+  ASSERT_TRUE(GetConsoleMode(console_.get(), &mode_now));
+  EXPECT_EQ(mode_now, mode_before);
   EXPECT_EQ(TextAt(shown.get(), 0, 0, 16), L" VERIFYING FILES");
   EXPECT_EQ(AttributesAt(shown.get(), 0, 1), 0x1F);  // white on blue
   EXPECT_EQ(TextAt(shown.get(), 2, 4, 6), L"caf\u00e9 \u2580");
