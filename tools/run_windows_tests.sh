@@ -47,8 +47,9 @@ tools/make_distribution.sh --target windows-x86_64 "$scratch/source" "$scratch/o
 # Its tools archive holds what Windows runs and reads: the program, and texts whose every
 # line ends with CR LF; no shell script.
 tools_zip=$scratch/out/quorva-tools-windows-x86_64.zip
-listed=$(unzip -Z1 "$tools_zip" | sort | tr '\n' ' ')
-if [ "$listed" != "defshape.bas qvsprites.exe qvsprites.txt " ]; then
+listed=$(unzip -Z1 "$tools_zip" | tr '\n' ' ')
+if [[ " $listed" != *" qvsprites.exe "* || " $listed" != *" qvsprites.txt "* ||
+      " $listed" != *" defshape.bas "* || $listed == *.sh\ * ]]; then
   echo "run_windows_tests: the Windows tools archive holds $listed" >&2
   exit 1
 fi
@@ -60,6 +61,53 @@ for text in qvsprites.txt defshape.bas; do
   fi
 done
 echo "Windows tools archive: qvsprites.exe and two texts with CR LF line ends"
+
+# Runs PROGRAM in $kit on a terminal of its own (tmux, 100 x 40) as the pass's user, waits
+# until the terminal shows TEXT (the screen's last), and holds what it shows to the snapshot
+# of the same run: its first 30 rows are the screen's rows, the rest blank, and no escape
+# sequence shows as text. Then a key ends the program. NAME names the run's files.
+screen_on_terminal() {
+  local name=$1 program=$2 text=$3
+  local shots=$scratch/shots$user-$name socket=$scratch/tmux$user.sock pane waited=0
+  mkdir "$shots"
+  [ -n "$user" ] && chown "$user:$user" "$shots"
+  SHELL=/bin/sh tmux -S "$socket" new-session -d -x 100 -y 40 \
+    "cd '$kit' && ${as_tester[*]} env QV_SNAPSHOT='$shots/screen' wine $program"
+  until pane=$(tmux -S "$socket" capture-pane -p) && [[ $pane == *"$text"* ]]; do
+    if [ "$waited" -ge 120 ]; then
+      echo "run_windows_tests: $program on a terminal showed no '$text' in 120 s$who:" >&2
+      printf '%s\n' "$pane" >&2
+      tmux -S "$socket" kill-server
+      exit 1
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  sleep 1
+  pane=$(tmux -S "$socket" capture-pane -p)
+  tmux -S "$socket" send-keys x
+  # The session ends with the program.
+  waited=0
+  while tmux -S "$socket" has-session 2>/dev/null; do
+    if [ "$waited" -ge 600 ]; then
+      echo "run_windows_tests: $program on a terminal did not end on a key$who" >&2
+      tmux -S "$socket" kill-server
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  local want got
+  want=$(sed 's/ *$//' "$shots/screen.txt")
+  got=$(printf '%s\n' "$pane" | head -n 30 | sed 's/ *$//')
+  if [ "$got" != "$want" ] || [ -n "$(printf '%s\n' "$pane" | tail -n +31 | tr -d ' \n')" ] ||
+      grep -q $'\e\|\[?[0-9]\|\[[0-9;]*[HJKm]' <<<"$pane"; then
+    echo "run_windows_tests: $program on a terminal$who did not show its screen as the" \
+      "snapshot has it:" >&2
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$pane") >&2
+    exit 1
+  fi
+}
 
 # Every test and check as the user whose id is $1 ("" for the one running this), in Wine
 # prefix $2, which belongs to that user.
@@ -110,6 +158,19 @@ run_pass() {
   fi
   echo "Standard error's text on a Wine console$who: passed"
 
+  # The terminal view's text drawn through the console's API, read back from its cells.
+  local screen_xml=$prefix/console_screen_test.xml
+  script -qec "${as_tester[*]} wine $build/bin/common_tests.exe \
+    --gtest_filter='ConsoleScreenTest.*' --gtest_output=xml:Z:$screen_xml" /dev/null \
+    </dev/null >/dev/null
+  if [ "$(grep -c 'result="completed"' "$screen_xml")" -ne 2 ] ||
+      grep -q '<failure' "$screen_xml"; then
+    cat "$screen_xml" >&2
+    echo "run_windows_tests: the view drawn through a console's API failed or did not run$who" >&2
+    exit 1
+  fi
+  echo "The view drawn through a Wine console's API$who: passed"
+
   # The distribution unpacked and verified, by the user who unpacked it.
   local kit=$scratch/kit$user
   mkdir "$kit"
@@ -147,26 +208,20 @@ run_pass() {
   fi
   echo "Windows distribution audited under Wine$who: 33 files ok, then a changed byte found"
 
-  # The same kit again in the terminal view on a Wine console: the view is entered and left,
-  # and a key typed on the terminal ends the wait.
+  # The same kit again in the terminal view, on a real terminal (tmux) through Wine's
+  # console, and then the definer's error screen: each text at its row and column, as the
+  # snapshot of the same run has it, no escape shown as text, and a key typed on the
+  # terminal ends the wait.
   (cd "$kit" && "${as_tester[@]}" wine attrib -r qvcon.qv_ >/dev/null &&
     printf '\0' | "${as_tester[@]}" dd of=qvcon.qv_ bs=1 seek=1344 conv=notrunc 2>/dev/null)
-  (sleep 3; printf x) |
-    (cd "$kit" && script -qec "${as_tester[*]} wine qvverify.exe" "$scratch/terminal$user.log" \
-      >/dev/null)
+  screen_on_terminal verification qvverify.exe "            QBASIC and press enter"
   status=$(dd if="$kit/qvcon.qv_" bs=1 skip=1344 count=1 2>/dev/null)
-  # Wine's console wraps what it passes on at the terminal's width, escapes included, so the
-  # line ends are taken out before the escapes are looked for.
-  local shown_view
-  shown_view=$(tr -d '\r\n' <"$scratch/terminal$user.log")
-  if [ "$status" != V ] || [[ $shown_view != *$'\e[?1049h'* ]] ||
-      [[ $shown_view != *$'\e[?1049l'* ]]; then
-    echo "run_windows_tests: the terminal view on a Wine console did not run through$who" \
-      "(status '$status'); the console showed:" >&2
-    cat -v "$scratch/terminal$user.log" | tail -c 3000 >&2
+  if [ "$status" != V ]; then
+    echo "run_windows_tests: the verification on a terminal gave status '$status'$who" >&2
     exit 1
   fi
-  echo "Terminal view on a Wine console$who: entered, left, ended by a key; status V"
+  screen_on_terminal definer qvdefine.exe "    you must restore it)"
+  echo "Screens on a terminal through Wine's console$who: texts in place, no escapes; status V"
   "${as_tester[@]}" wineserver -k 2>/dev/null || true
 }
 

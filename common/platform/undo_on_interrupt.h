@@ -45,7 +45,8 @@ class UndoOnInterrupt {
     std::string_view again = {};
   };
   // Give terminal `fd` back the mode it has when the instance is made; nothing when `fd`
-  // is no terminal.
+  // is no terminal. On Windows a console's output also gets its cursor, colours and code
+  // page back, and is shown again in place of a screen buffer the program drew on.
   struct KeepTerminalMode {
     int fd;
   };

@@ -25,6 +25,7 @@ struct Undo {
   DWORD mode;
   UINT code_page;  // 0: not an output screen buffer
   CONSOLE_CURSOR_INFO cursor;
+  WORD attributes;     // the colours of the text an output screen buffer writes
   wchar_t path[1024];  // the file to remove, its directory fixed when made
 };
 
@@ -68,6 +69,9 @@ void Carry(const Undo& undo, bool write_bytes) {
       if (undo.code_page) {
         SetConsoleOutputCP(undo.code_page);
         SetConsoleCursorInfo(undo.handle, &undo.cursor);
+        // The console's own screen again, from a screen buffer the view drew on.
+        SetConsoleActiveScreenBuffer(undo.handle);
+        SetConsoleTextAttribute(undo.handle, undo.attributes);
       }
       break;
     case Kind::kRemoveFile:
@@ -145,6 +149,7 @@ UndoOnInterrupt::UndoOnInterrupt(KeepTerminalMode what) : id_(-1) {
   if (GetConsoleScreenBufferInfo(undo.handle, &info) &&
       GetConsoleCursorInfo(undo.handle, &undo.cursor)) {
     undo.code_page = GetConsoleOutputCP();
+    undo.attributes = info.wAttributes;
   }
   id_ = Push(undo);
 }

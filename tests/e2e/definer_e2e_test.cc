@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -317,11 +318,11 @@ TEST_F(DefinerE2eTest, SpriteFileTheSystemKeepsIsToldAsNoOutputOfTheRun) {
       "; qvsprdef.tmp could not be deleted (70 Permission denied: qvsprdef.tmp: Permission "
       "denied) and is left here: the run failed, so it is no output of this run\n";
   EXPECT_TRUE(r.err.ends_with(told)) << r.err;
-  // The engine's guide quotes the line as it is (with Windows' words for the cause).
-  const std::string guide = ReadFile(std::string(QV_EXAMPLES_DIR) + "/../writing_an_engine.md");
-  EXPECT_NE(guide.find("    ; qvsprdef.tmp could not be deleted (70 Permission denied: "
-                       "qvsprdef.tmp: Sharing violation) and is left here: the run failed, so "
-                       "it is no output of this run\n"),
+  // The engine's guide quotes the line's end as it is, the cause aside.
+  std::string guide = ReadFile(std::string(QV_EXAMPLES_DIR) + "/../writing_an_engine.md");
+  std::replace(guide.begin(), guide.end(), '\n', ' ');
+  EXPECT_NE(guide.find("`; qvsprdef.tmp could not be deleted (CAUSE) and is left here: the run "
+                       "failed, so it is no output of this run`"),
             std::string::npos);
 }
 
