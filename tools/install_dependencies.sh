@@ -26,10 +26,10 @@ declare -A optional_use=(
 optional=("${!optional_use[@]}")
 case $purpose in
   demo) ;;
-  # GoogleTest, unzip, the benchmark's bc and time, bwbasic (to run the BASIC example),
-  # pandoc and groff (the man pages), tmux (the main job's test on a terminal), minisign
-  # (the signed sums).
-  tests) needed+=(libgtest-dev unzip bc time bwbasic pandoc groff-base tmux minisign) ;;
+  # GoogleTest, unzip, the benchmark's bc and time, bwbasic and PC-BASIC (to run the BASIC
+  # examples), pandoc and groff (the man pages), tmux (the main job's test on a terminal),
+  # minisign (the signed sums).
+  tests) needed+=(libgtest-dev unzip bc time bwbasic python3-pcbasic pandoc groff-base tmux minisign) ;;
   # tools/fuzz.sh: GoogleTest (the build configures the tests too), Clang, libFuzzer, llvm-cov.
   fuzz) needed+=(libgtest-dev clang-14 libclang-rt-14-dev llvm-14) ;;
   # tools/run_clang_tests.sh, beside what the tests need.

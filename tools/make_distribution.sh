@@ -231,8 +231,11 @@ for p in "${platforms[@]}"; do
     # which Windows cannot run.
     windows-*) sed -i 's/\r*$/\r/' "$sprites_dir/qvsprites.txt" "$sprites_dir/defshape.bas" ;;
     *)
-      tool_names+=(run_with_bwbasic.sh)
-      cp "$root/docs/examples/run_with_bwbasic.sh" "$sprites_dir/"
+      # And the PC-BASIC engine with its runner and SHELL wrapper, which start ./qvdefine.
+      tool_names+=(run_with_bwbasic.sh engine_pcbasic.bas run_with_pcbasic.sh pcbasic_shell.sh)
+      for name in run_with_bwbasic.sh engine_pcbasic.bas run_with_pcbasic.sh pcbasic_shell.sh; do
+        cp "$root/docs/examples/$name" "$sprites_dir/"
+      done
       ;;
   esac
   # The editors' palette files, made from the programs' own palette table.

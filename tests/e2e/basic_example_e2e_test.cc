@@ -63,7 +63,11 @@ TEST(BasicExampleE2eTest, ReadsBackWhatQvdefineWrote) {
   options.args = {QV_EXAMPLES_DIR "/run_with_bwbasic.sh"};
   const RunResult r = RunProgram("/bin/sh", kit.path(), options);
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.err, "");  // neither bwbasic nor qvdefine had anything to complain of
+  // Neither bwbasic nor qvdefine had anything to complain of; the runner tells what it left out.
+  EXPECT_EQ(
+      r.err,
+      "run_with_bwbasic.sh: left out 3 lines that bwbasic cannot run (SCREEN, PUT, ENVIRON)\n");
+  EXPECT_EQ(ReadFile(kit / "qvdefine.err"), "");
   ASSERT_NE(r.out.find("Read back from qvsprdef.tmp:"), std::string::npos) << r.out;
 
   const std::string written = ReadFile(kit / "qvchrdef.tmp");

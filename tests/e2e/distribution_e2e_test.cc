@@ -105,8 +105,9 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
   TempDir tools;
   Unpack(out / "quorva-tools-linux-x86_64.tar.gz", tools);
   EXPECT_EQ(NamesIn(tools.path()),
-            (std::vector<std::string>{"defshape.bas", "palettes", "qvsprites", "qvsprites.txt",
-                                      "run_with_bwbasic.sh"}));
+            (std::vector<std::string>{"defshape.bas", "engine_pcbasic.bas", "palettes",
+                                      "pcbasic_shell.sh", "qvsprites", "qvsprites.txt",
+                                      "run_with_bwbasic.sh", "run_with_pcbasic.sh"}));
   // The editors' palette files, which the import's refusal points to; readable by all.
   EXPECT_EQ(NamesIn(tools / "palettes"),
             (std::vector<std::string>{"quorva-16.gpl", "quorva-16.hex", "quorva-16.pal",
@@ -115,8 +116,9 @@ TEST_F(DistributionE2eTest, ToolsArchiveHoldsQvspritesItsHelpAndTheExample) {
   EXPECT_EQ(Mode(tools / "palettes") & 0777, 0755u);
   EXPECT_EQ(Mode(tools / "palettes/quorva-16.gpl") & 0777, 0644u);
   EXPECT_EQ(ReadFile(tools / "palettes/quorva-16.hex").substr(0, 14), "000000\n0000AA\n");
-  EXPECT_EQ(ReadFile(tools / "defshape.bas"),
-            ReadFile(QV_SOURCE_DIR "/docs/examples/defshape.bas"));
+  for (const char* name : {"defshape.bas", "engine_pcbasic.bas", "pcbasic_shell.sh"})
+    EXPECT_EQ(ReadFile(tools / name), ReadFile(QV_SOURCE_DIR "/docs/examples/" + std::string(name)))
+        << name;
   EXPECT_EQ(Mode(tools / "qvsprites") & 0111, 0111u);
   RunOptions options;
   options.args = {"--help"};

@@ -93,7 +93,7 @@ bool SameMachineAsThis(const std::string& binary) {
 
 int InputFd(const RunOptions& o, int* writer) {
   *writer = -1;
-  if (o.input.empty()) return open("/dev/null", O_RDONLY);
+  if (o.input.empty() && !o.input_stays_open) return open("/dev/null", O_RDONLY);
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   *writer = pipe_fds[1];
@@ -135,13 +135,15 @@ RunResult RunProgram(const std::string& binary, const std::string& dir, const Ru
   close(out_pipe[1]);
   close(err_pipe[1]);
   close(input_fd);
-  if (input_writer >= 0) {
+  if (input_writer >= 0 && !o.input_stays_open) {
     (void)!write(input_writer, o.input.data(), o.input.size());
     close(input_writer);
+    input_writer = -1;
   }
   std::string out, err;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(o.time_limit_seconds);
   int open_fds = 2;
   while (open_fds > 0 && std::chrono::steady_clock::now() < deadline) {
     if (poll(fds, 2, 1000) < 0 && errno != EINTR) break;
@@ -166,6 +168,7 @@ RunResult RunProgram(const std::string& binary, const std::string& dir, const Ru
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  if (input_writer >= 0) close(input_writer);
   RunResult result = Decode(status, usage);
   result.out = std::move(out);
   result.err = std::move(err);

@@ -19,7 +19,11 @@ struct RunOptions {
   bool unprivileged = false;            // run as user and group 65534 (through setpriv as root)
   std::optional<long> file_size_limit;  // RLIMIT_FSIZE in bytes
   std::string input;                    // standard input; empty means /dev/null
-  std::vector<std::string> args;        // the arguments after the program's name
+  // Standard input a pipe that nothing is written to and that stays open until the program
+  // ends, as an interpreter's input is when a parent started it with one (`input` unused).
+  bool input_stays_open = false;
+  int time_limit_seconds = 60;    // RunProgram kills it then: a hang fails on the result
+  std::vector<std::string> args;  // the arguments after the program's name
   // A pseudo terminal's program end: when set, standard input and output are it, and it is
   // the controlling terminal of the program's own session (StartProgram only).
   int terminal = -1;
@@ -48,7 +52,7 @@ struct RunResult {
 // tool of the build machine as it is.
 std::vector<std::string> ProgramCommand(const std::string& binary);
 
-// Runs `binary` with `dir` as its current directory and waits for it (at most a minute).
+// Runs `binary` with `dir` as its current directory and waits for it (at most its time limit).
 RunResult RunProgram(const std::string& binary, const std::string& dir,
                      const RunOptions& options = {});
 
