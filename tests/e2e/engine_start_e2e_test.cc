@@ -74,6 +74,13 @@ const Case kCases[] = {
 
 class EngineStartE2eTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (ProgramCommand(DefinerBinary()).size() > 1) {
+      GTEST_SKIP() << "the interpreter starts qvdefine itself, which runs only under the "
+                      "emulator here (this machine starts no other architecture's programs)";
+    }
+  }
+
   // A kit as the case has it, with the sprite file of an earlier run that the engine removes.
   void MakeKit(const Case& c) {
     kit_.emplace();
@@ -121,7 +128,7 @@ class EngineStartE2eTest : public ::testing::Test {
   std::optional<TempDir> kit_;
 };
 
-TEST_F(EngineStartE2eTest, TheGuideHoldsTheseLines) {
+TEST(EngineStartGuideTest, HoldsTheseLines) {
   const std::string guide = ReadFile(QV_DOCS_DIR "/writing_an_engine.md");
   EXPECT_NE(guide.find(Indented(kPcBasicEngine)), std::string::npos);
   EXPECT_NE(guide.find(std::string("SHELL _HIDE \"") + kQb64LinuxCommand + "\""),

@@ -43,6 +43,10 @@ EngineRun RunEngine(const std::string& kit, const std::string& home, const std::
 class PcBasicExampleE2eTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    if (ProgramCommand(DefinerBinary()).size() > 1) {
+      GTEST_SKIP() << "the interpreter starts qvdefine itself, which runs only under the "
+                      "emulator here (this machine starts no other architecture's programs)";
+    }
     ASSERT_EQ(std::system("command -v pcbasic >/dev/null"), 0)
         << "pcbasic is missing: tools/install_dependencies.sh installs python3-pcbasic";
     AssembleKit(kit_.path());

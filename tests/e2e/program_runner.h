@@ -21,6 +21,7 @@ struct RunOptions {
   std::string input;                    // standard input; empty means /dev/null
   // Standard input a pipe that nothing is written to and that stays open until the program
   // ends, as an interpreter's input is when a parent started it with one (`input` unused).
+  // This and the time limit are the POSIX runner's; the Windows one has neither.
   bool input_stays_open = false;
   int time_limit_seconds = 60;    // RunProgram kills it then: a hang fails on the result
   std::vector<std::string> args;  // the arguments after the program's name
