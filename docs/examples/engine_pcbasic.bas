@@ -102,10 +102,10 @@
 1400 DATA "EEEEEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEEEEEEE"
 1410 DATA "EEEEEEEEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEEEEEEEEEE"
 1420 DATA "EEEEEEEEEEEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEE"
-2000 REM Errors: no old sprite file to remove is as it should be; no new one means
-2010 REM qvdefine failed, and the one line in qvdefine.err says why.
-2020 IF ERL = 410 THEN RESUME 430
-2030 IF ERL = 440 THEN 2100
+2000 REM Errors: no old sprite file to remove (53, File not found) is as it should
+2010 REM be; no new one means qvdefine failed, and qvdefine.err says why in a line.
+2020 IF ERL = 410 AND ERR = 53 THEN RESUME 430
+2030 IF ERL = 440 AND ERR = 53 THEN 2100
 2040 IF ERR = 62 THEN PRINT CELL$; " cell: the sprite file ends before its terminator line": SYSTEM
 2050 PRINT "error"; ERR; "in line"; ERL: SYSTEM
 2100 CLOSE: PRINT "qvdefine failed: no sprite file"

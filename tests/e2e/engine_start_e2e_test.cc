@@ -27,8 +27,8 @@ const char kPcBasicEngine[] =
     "40 SHELL \"./qvdefine </dev/null 2>qvdefine.err\"\n"
     "50 OPEN \"qvsprdef.tmp\" FOR INPUT AS #1\n"
     "60 CLOSE #1: PRINT \"qvdefine built the shapes\": SYSTEM\n"
-    "100 IF ERL = 30 THEN RESUME 40\n"
-    "110 IF ERL <> 50 THEN ON ERROR GOTO 0\n"
+    "100 IF ERL = 30 AND ERR = 53 THEN RESUME 40\n"
+    "110 IF ERL <> 50 OR ERR <> 53 THEN ON ERROR GOTO 0\n"
     "120 C$ = \"\": OPEN \"qvdefine.err\" FOR INPUT AS #2\n"
     "130 IF NOT EOF(2) THEN LINE INPUT #2, C$\n"
     "140 CLOSE #2: PRINT \"qvdefine failed:\": PRINT C$: SYSTEM\n";
