@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/program_runner.h"
 
@@ -90,6 +91,39 @@ TEST_F(PcBasicExampleE2eTest, WithoutItsEnvironLineTheModeElevenEngineSeesWrongP
   const std::size_t differ = out.find("differing pixels:");
   ASSERT_NE(differ, std::string::npos) << out;
   EXPECT_GT(std::atoi(out.c_str() + differ + 17), 100) << out;
+}
+
+// The runner takes modes 12 and 11 only, and the wrapper only the form PC-BASIC starts it in,
+// "/C COMMAND" (the command run by sh in the current directory).
+TEST(PcBasicRunnerTest, TakesOnlyWhatItIsMadeFor) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+  } cases[] = {
+      {"mode 13", {QV_EXAMPLES_DIR "/run_with_pcbasic.sh", dir.path(), "", "13"}, 2, ""},
+      {"no kit", {QV_EXAMPLES_DIR "/run_with_pcbasic.sh"}, 2, ""},
+      {"the wrapper's form",
+       {QV_EXAMPLES_DIR "/pcbasic_shell.sh", "/C", "echo ran in; pwd"},
+       0,
+       "ran in\n"},
+      {"another form", {QV_EXAMPLES_DIR "/pcbasic_shell.sh", "-c", "echo ran"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.args = c.args;
+    const RunResult r = RunProgram("/bin/sh", dir.path(), options);
+    EXPECT_EQ(r.exit_status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, c.out + dir.path() + "\n");
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err, "");
+    }
+  }
 }
 
 }  // namespace
