@@ -222,6 +222,27 @@ run_pass() {
   fi
   screen_on_terminal definer qvdefine.exe "    you must restore it)"
   echo "Screens on a terminal through Wine's console$who: texts in place, no escapes; status V"
+
+  # qvsprites' sheet on a terminal through Wine's console, on the console's own screen: the
+  # caption and the labels as text, the shapes in block characters, no escape shown as text.
+  local sheet_socket=$scratch/tmux$user-sheet.sock sheet waited=0
+  SHELL=/bin/sh tmux -S "$sheet_socket" new-session -d -x 100 -y 40 \
+    "${as_tester[*]} wine $build/bin/qvsprites.exe --terminal always --mode 12 \
+      $build/native-reference/small-12/qvsprdef.tmp; echo SHEET-DRAWN; sleep 600"
+  until sheet=$(tmux -S "$sheet_socket" capture-pane -p) && [[ $sheet == *SHEET-DRAWN* ]]; do
+    if [ "$waited" -ge 120 ]; then break; fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  tmux -S "$sheet_socket" kill-server
+  if [[ $sheet != *SHEET-DRAWN* ]] || ! grep -q '^mode 12, small cell, 6 shapes$' <<<"$sheet" ||
+      ! grep -q '^1  *2  *3  *4  *5$' <<<"$sheet" || ! grep -q '█' <<<"$sheet" ||
+      grep -q $'\e\|\[?[0-9]\|\[[0-9;]*[HJKm]' <<<"$sheet"; then
+    echo "run_windows_tests: qvsprites' sheet on a terminal$who showed:" >&2
+    printf '%s\n' "$sheet" >&2
+    exit 1
+  fi
+  echo "qvsprites' sheet on a terminal through Wine's console$who: caption, labels, shapes"
   "${as_tester[@]}" wineserver -k 2>/dev/null || true
 }
 
