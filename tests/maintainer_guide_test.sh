@@ -51,6 +51,10 @@ release=$2
 dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-guide-test-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
+# Another copy of the suite may run this test on the same release build at once: its copy
+# would take the rows tool away between this one's build and its use, so the two take turns.
+exec 8>"$release/.maintainer-guide-test.lock"
+flock 8
 # A release build that only made distributions has every tool the guide names there: the
 # rows tool is taken away first (under the build's lock, which the build takes too).
 flock "$release/.lock" rm -f "$release/bin/manifest_rows"
