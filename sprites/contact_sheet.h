@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_CONTACT_SHEET_H_
-#define QV_TOOLS_QVSPRITES_CONTACT_SHEET_H_
+#ifndef QV_SPRITES_CONTACT_SHEET_H_
+#define QV_SPRITES_CONTACT_SHEET_H_
 
 #include <cstdint>
 #include <functional>
@@ -97,4 +97,4 @@ class TerminalSheet {
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_CONTACT_SHEET_H_
+#endif  // QV_SPRITES_CONTACT_SHEET_H_

@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_IMPORT_RUN_H_
-#define QV_TOOLS_QVSPRITES_IMPORT_RUN_H_
+#ifndef QV_SPRITES_IMPORT_RUN_H_
+#define QV_SPRITES_IMPORT_RUN_H_
 
 #include <cstdio>
 
@@ -17,4 +17,4 @@ int RunImport(const ImportOptions& options, std::FILE* err);
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_IMPORT_RUN_H_
+#endif  // QV_SPRITES_IMPORT_RUN_H_

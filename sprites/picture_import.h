@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_PICTURE_IMPORT_H_
-#define QV_TOOLS_QVSPRITES_PICTURE_IMPORT_H_
+#ifndef QV_SPRITES_PICTURE_IMPORT_H_
+#define QV_SPRITES_PICTURE_IMPORT_H_
 
 #include <array>
 #include <cstdint>
@@ -51,4 +51,4 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_PICTURE_IMPORT_H_
+#endif  // QV_SPRITES_PICTURE_IMPORT_H_

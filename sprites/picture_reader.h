@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_PICTURE_READER_H_
-#define QV_TOOLS_QVSPRITES_PICTURE_READER_H_
+#ifndef QV_SPRITES_PICTURE_READER_H_
+#define QV_SPRITES_PICTURE_READER_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -87,4 +87,4 @@ std::unique_ptr<PictureReader> ReadPicture(std::FILE* file);
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_PICTURE_READER_H_
+#endif  // QV_SPRITES_PICTURE_READER_H_

@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_
-#define QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_
+#ifndef QV_SPRITES_PNG_ROW_WRITER_H_
+#define QV_SPRITES_PNG_ROW_WRITER_H_
 
 #include <cstdint>
 #include <memory>
@@ -37,4 +37,4 @@ class PngRowWriter {
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_PNG_ROW_WRITER_H_
+#endif  // QV_SPRITES_PNG_ROW_WRITER_H_

@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_REPLACING_FILE_H_
-#define QV_TOOLS_QVSPRITES_REPLACING_FILE_H_
+#ifndef QV_SPRITES_REPLACING_FILE_H_
+#define QV_SPRITES_REPLACING_FILE_H_
 
 #include <memory>
 #include <string>
@@ -33,4 +33,4 @@ class ReplacingFile {
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_REPLACING_FILE_H_
+#endif  // QV_SPRITES_REPLACING_FILE_H_

@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_SHAPE_LISTING_H_
-#define QV_TOOLS_QVSPRITES_SHAPE_LISTING_H_
+#ifndef QV_SPRITES_SHAPE_LISTING_H_
+#define QV_SPRITES_SHAPE_LISTING_H_
 
 #include <cstdint>
 #include <functional>
@@ -40,4 +40,4 @@ class ShapeListing {
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_SHAPE_LISTING_H_
+#endif  // QV_SPRITES_SHAPE_LISTING_H_

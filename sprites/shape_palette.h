@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_SHAPE_PALETTE_H_
-#define QV_TOOLS_QVSPRITES_SHAPE_PALETTE_H_
+#ifndef QV_SPRITES_SHAPE_PALETTE_H_
+#define QV_SPRITES_SHAPE_PALETTE_H_
 
 #include <cstdint>
 #include <optional>
@@ -37,4 +37,4 @@ int ShapeColours(ScreenMode mode);
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_SHAPE_PALETTE_H_
+#endif  // QV_SPRITES_SHAPE_PALETTE_H_

@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_SHEET_OPTIONS_H_
-#define QV_TOOLS_QVSPRITES_SHEET_OPTIONS_H_
+#ifndef QV_SPRITES_SHEET_OPTIONS_H_
+#define QV_SPRITES_SHEET_OPTIONS_H_
 
 #include <cstdint>
 #include <optional>
@@ -57,4 +57,4 @@ std::variant<ImportOptions, std::string> ParseImportOptions(std::span<const std:
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_SHEET_OPTIONS_H_
+#endif  // QV_SPRITES_SHEET_OPTIONS_H_

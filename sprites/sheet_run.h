@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_SHEET_RUN_H_
-#define QV_TOOLS_QVSPRITES_SHEET_RUN_H_
+#ifndef QV_SPRITES_SHEET_RUN_H_
+#define QV_SPRITES_SHEET_RUN_H_
 
 #include <cstdio>
 
@@ -28,4 +28,4 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output);
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_SHEET_RUN_H_
+#endif  // QV_SPRITES_SHEET_RUN_H_

@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_SPRITE_FILE_READER_H_
-#define QV_TOOLS_QVSPRITES_SPRITE_FILE_READER_H_
+#ifndef QV_SPRITES_SPRITE_FILE_READER_H_
+#define QV_SPRITES_SPRITE_FILE_READER_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -74,4 +74,4 @@ class SpriteFileReader {
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_SPRITE_FILE_READER_H_
+#endif  // QV_SPRITES_SPRITE_FILE_READER_H_

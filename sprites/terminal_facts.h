@@ -1,5 +1,5 @@
-#ifndef QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
-#define QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
+#ifndef QV_SPRITES_TERMINAL_FACTS_H_
+#define QV_SPRITES_TERMINAL_FACTS_H_
 
 #include "common/platform/terminal_device.h"
 #include "common/program/settings.h"
@@ -19,4 +19,4 @@ TerminalFacts TerminalFactsOf(const TerminalDevice& device, const Settings& sett
 
 }  // namespace qv::sprites
 
-#endif  // QV_TOOLS_QVSPRITES_TERMINAL_FACTS_H_
+#endif  // QV_SPRITES_TERMINAL_FACTS_H_
