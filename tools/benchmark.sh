@@ -207,7 +207,8 @@ peak_kib() {
 peaks=()
 # The large runs of one file system, in directory $1.
 large_runs() {
-  local dir=$1 label=$2 kind
+  local dir=$1 label=$2 kind goal="<= 1.5x (synced)"
+  [ "$label" = tmpfs ] && goal="<= 2.0x (synced)"
   make_kit "$dir/kit"
   cd "$dir/kit"
   for kind in repeating varied; do
@@ -220,7 +221,7 @@ large_runs() {
       "rm -f anchor anchor.new" "$build/bin/io_anchor qvchrdef.tmp $out_bytes anchor sync" \
       "rm -f anchor anchor.new" "$build/bin/io_anchor qvchrdef.tmp $out_bytes anchor"
     rm -f anchor anchor.new qvsprdef.tmp
-    row "qvdefine, $kind shapes, $label" s "<= 2.0x (synced)" 1 2
+    row "qvdefine, $kind shapes, $label" s "$goal" 1 2
     row "  the same against read + write only" s "" 1 3
   done
   rm -f qvchrdef.tmp
@@ -232,15 +233,15 @@ short_runs() {
   local kit=$1/game-kit
   make_kit "$kit"
   cd "$kit"
-  "$build/bin/generate_records" 200 qvchrdef.tmp
+  "$build/bin/generate_records" 200 qvchrdef.tmp varied
   peaks+=("200 records: $(peak_kib) KiB")
   side_by_side "$small_runs" "rm -f qvsprdef.tmp" ./qvdefine true /bin/true
-  row "qvdefine, a game's file of 200 shapes" ms "<= 1.6x" 1 2
+  row "qvdefine, a game's file of 200 varied shapes" ms "<= 1.4x" 1 2
   printf '1\r\n-1\r\n99\r\n' >qvchrdef.tmp
   side_by_side "$small_runs" "rm -f qvsprdef.tmp" ./qvdefine true /bin/true
   row "qvdefine, a file without shapes (start-up)" ms "" 1 2
   side_by_side "$small_runs" true ./qvverify true /bin/true
-  row "qvverify on a verified kit" ms "<= 1.3x" 1 2
+  row "qvverify on a verified kit" ms "<= 1.2x" 1 2
   cd "$root"
 }
 
