@@ -100,7 +100,7 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
   std::vector<std::uint8_t> buffer(64 * 1024);
   std::string data_fault;
   std::uint64_t size = 0;  // what the image data inflate to, from the header
-  bool started = false;
+  bool started = false, headed = false;
   for (;;) {
     std::uint8_t head[8];  // length and type
     read(head, sizeof head);
@@ -109,7 +109,10 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
       throw std::runtime_error("the PNG picture is corrupt (a chunk's length is too large)");
     }
     const std::string type(reinterpret_cast<const char*>(head + 4), 4);
-    const bool header = type == "IHDR" && left == 13, pixels = type == "IDAT";
+    // Only the first header sets what the data may inflate to: a second one, which every
+    // decoder refuses, must not raise that bound before it is refused.
+    const bool header = !headed && type == "IHDR" && left == 13, pixels = type == "IDAT";
+    headed = headed || header;
     if (pixels && !started) {
       // Before any image data the header has been read (decoders refuse a picture whose
       // first chunk it is not).
@@ -124,7 +127,11 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
       left -= static_cast<std::uint32_t>(take);
       if (header) {
         const std::uint8_t* h = buffer.data();
-        size = InflatedImageSize(BigEndian(h), BigEndian(h + 4), h[8], h[9], h[12] != 0);
+        const std::uint32_t width = BigEndian(h), height = BigEndian(h + 4);
+        // Beyond the limits the picture is refused as such; its data are not inflated.
+        size = WithinPictureLimits(width, height)
+                   ? InflatedImageSize(width, height, h[8], h[9], h[12] != 0)
+                   : 0;
       }
       // A fault the data show is told once the chunk's CRC holds: a damaged chunk is
       // refused as such, not for what it now holds. The rest of it is only read.

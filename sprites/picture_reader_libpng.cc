@@ -114,6 +114,13 @@ bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passe
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr, nullptr);
+  // A header that came later than first was not looked at before: it is held to the limits
+  // here, before a row is decoded.
+  if (!WithinPictureLimits(width, height)) {
+    auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
+    state->error = PictureBeyondLimits(width, height);
+    png_error(png, "beyond the limits");
+  }
   facts.width = static_cast<int>(width);
   facts.height = static_cast<int>(height);
   facts.bit_depth = bit_depth == 16 ? 16 : 8;
