@@ -100,10 +100,12 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
   std::vector<std::uint8_t> buffer(64 * 1024);
   std::string data_fault;
   std::uint64_t size = 0;  // what the image data inflate to, from the header
+  std::uint64_t at = 8;    // the file's offset of what is read next
   bool started = false, headed = false;
   for (;;) {
     std::uint8_t head[8];  // length and type
     read(head, sizeof head);
+    at += sizeof head;
     std::uint32_t left = BigEndian(head);
     if (left > 0x7FFFFFFFu) {
       throw std::runtime_error("the PNG picture is corrupt (a chunk's length is too large)");
@@ -122,9 +124,11 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
     std::uint32_t crc = crc32.Update(0, head + 4, 4);
     while (left > 0) {
       const std::size_t take = std::min<std::size_t>(left, buffer.size());
+      const std::uint64_t piece_at = at;
       read(buffer.data(), take);
       crc = crc32.Update(crc, buffer.data(), take);
       left -= static_cast<std::uint32_t>(take);
+      at += take;
       if (header) {
         const std::uint8_t* h = buffer.data();
         const std::uint32_t width = BigEndian(h), height = BigEndian(h + 4);
@@ -137,7 +141,7 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
       // refused as such, not for what it now holds. The rest of it is only read.
       if (pixels && data_fault.empty()) {
         try {
-          image_data.Take({buffer.data(), take});
+          image_data.Take(piece_at, {buffer.data(), take});
         } catch (const std::runtime_error& e) {
           data_fault = e.what();
         }
@@ -145,6 +149,7 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
     }
     std::uint8_t stored[4];
     read(stored, sizeof stored);
+    at += sizeof stored;
     if (BigEndian(stored) != crc) {
       throw std::runtime_error("the PNG picture is corrupt (" + type + ": CRC error)");
     }

@@ -28,10 +28,10 @@ class ImageDataCheck {
   virtual ~ImageDataCheck() = default;
   // Before the data: the bytes the picture's rows take inflated (InflatedImageSize).
   virtual void Start(std::uint64_t inflated_size) = 0;
-  // The data, piece by piece in order; then Finish. Each throws std::runtime_error
-  // (kImageDataBeyond, or the cause) once the data are found to inflate to more than that
-  // size, having inflated at most about that many bytes.
-  virtual void Take(std::span<const std::uint8_t> data) = 0;
+  // The data, piece by piece in order, each with its offset in the file; then Finish. Each
+  // throws std::runtime_error (kImageDataBeyond, or the cause) once the data are found to
+  // inflate to more than that size, having inflated at most about that many bytes.
+  virtual void Take(std::uint64_t at, std::span<const std::uint8_t> data) = 0;
   virtual void Finish() = 0;
 };
 

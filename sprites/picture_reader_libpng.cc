@@ -1,13 +1,14 @@
 // PNG pictures read through libpng, row by row.
 
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "sprites/picture_reader.h"
@@ -15,20 +16,56 @@
 namespace qv::sprites {
 namespace {
 
+// Where the picture's image data (the IDAT chunks' contents) lie in the file: [begin, end)
+// offsets, in order.
+struct ImageDataRanges {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  std::size_t next = 0;  // the first range that may end after what libpng has read
+
+  // How many bytes of image data [from, to) holds; reads go forward only.
+  std::uint64_t Within(std::uint64_t from, std::uint64_t to) {
+    while (next < ranges.size() && ranges[next].second <= from) ++next;
+    std::uint64_t count = 0;
+    for (std::size_t i = next; i < ranges.size() && ranges[i].first < to; ++i) {
+      count += std::min(to, ranges[i].second) - std::max(from, ranges[i].first);
+    }
+    return count;
+  }
+};
+
+// libpng inflates the image data once, as it decodes the rows; past the last row it would
+// inflate whatever data follow to their end only to refuse them. So while it decodes the
+// last row it may read only as much image data as that row could take compressed (at most
+// about twice its bytes, in the poorest encoding), the end of the stream, and one piece
+// that it reads ahead (PNG_IDAT_READ_SIZE): data that go on beyond the picture are refused
+// having inflated at most about 1032 bytes for each byte of that.
+std::uint64_t LastRowAllowance(std::uint64_t row_data) {
+  return 2 * row_data + PNG_IDAT_READ_SIZE + 1024;
+}
+
 // libpng reports through longjmp; each call below sits alone between its setjmp and the
 // return, so no C++ object is skipped.
 struct ReadState {
   std::FILE* file = nullptr;
   std::string error;
-  // Bytes read ahead of libpng, handed to it first.
-  png_byte ahead[25] = {};
-  std::size_t ahead_at = 0, ahead_end = 0;
+  std::uint64_t position = 0;  // the file's offset of what libpng reads next
+  ImageDataRanges image_data;
+  // While the last row is decoded: the image data it may still read.
+  bool last_row = false;
+  std::uint64_t last_row_allowance = 0;
 };
 
 void OnError(png_structp png, png_const_charp message) {
   auto* state = static_cast<ReadState*>(png_get_error_ptr(png));
-  if (state->error.empty())
-    state->error = std::string("the PNG picture is corrupt (") + message + ")";
+  if (state->error.empty()) {
+    // Data that inflate beyond the rows are told as the other platforms' decoder tells them.
+    if (std::strstr(message, "Extra compressed data") ||
+        std::strstr(message, "Too much image data")) {
+      state->error = kImageDataBeyond;
+    } else {
+      state->error = std::string("the PNG picture is corrupt (") + message + ")";
+    }
+  }
   png_longjmp(png, 1);
 }
 
@@ -36,11 +73,16 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-  const std::size_t ahead = std::min(length, state->ahead_end - state->ahead_at);
-  std::memcpy(data, state->ahead + state->ahead_at, ahead);
-  state->ahead_at += ahead;
-  data += ahead;
-  length -= ahead;
+  if (state->last_row) {
+    const std::uint64_t image_data =
+        state->image_data.Within(state->position, state->position + length);
+    if (image_data > state->last_row_allowance) {
+      state->error = kImageDataBeyond;
+      png_error(png, "read");
+    }
+    state->last_row_allowance -= image_data;
+  }
+  state->position += length;
   if (std::fread(data, 1, length, state->file) == length) return;
   if (std::ferror(state->file)) {
     state->error = std::strerror(errno);
@@ -50,57 +92,31 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t length) {
   png_error(png, "read");
 }
 
-// The image data inflated into a scratch buffer and counted, so that data that go on beyond
-// the picture are refused before libpng spends its time on them: it would inflate them to
-// their end only to say so.
-class InflatedSizeCheck : public ImageDataCheck {
+// The pre-pass over the chunks notes where the image data lie; what they inflate to is
+// libpng's to find.
+class ImageDataPlaces : public ImageDataCheck {
  public:
-  InflatedSizeCheck() : scratch_(64 * 1024) {}
-  ~InflatedSizeCheck() override {
-    if (started_) inflateEnd(&stream_);
-  }
-
-  void Start(std::uint64_t inflated_size) override {
-    size_ = inflated_size;
-    // A header that PNG does not have is libpng's to refuse, in its words.
-    broken_ = size_ == 0;
-    if (broken_) return;
-    if (inflateInit(&stream_) != Z_OK) throw std::runtime_error("out of memory");
-    started_ = true;
-  }
-
-  void Take(std::span<const std::uint8_t> data) override {
-    if (broken_) return;
-    stream_.next_in = const_cast<Bytef*>(data.data());
-    stream_.avail_in = static_cast<uInt>(data.size());
-    while (stream_.avail_in > 0) {
-      if (ended_) throw std::runtime_error(kImageDataBeyond);
-      stream_.next_out = scratch_.data();
-      stream_.avail_out = static_cast<uInt>(scratch_.size());
-      const int result = inflate(&stream_, Z_NO_FLUSH);
-      inflated_ += scratch_.size() - stream_.avail_out;
-      if (inflated_ > size_) throw std::runtime_error(kImageDataBeyond);
-      if (result == Z_STREAM_END) {
-        ended_ = true;
-      } else if (result != Z_OK) {
-        broken_ = true;  // a fault that libpng tells, in its words
-        return;
-      }
+  explicit ImageDataPlaces(ImageDataRanges& places) : places_(places) {}
+  void Start(std::uint64_t) override {}
+  void Take(std::uint64_t at, std::span<const std::uint8_t> data) override {
+    auto& ranges = places_.ranges;
+    if (!ranges.empty() && ranges.back().second == at) {
+      ranges.back().second += data.size();
+    } else {
+      ranges.emplace_back(at, at + data.size());
     }
   }
-
   void Finish() override {}
 
  private:
-  z_stream stream_{};
-  std::vector<Bytef> scratch_;
-  std::uint64_t size_ = 0, inflated_ = 0;
-  bool started_ = false, ended_ = false, broken_ = false;
+  ImageDataRanges& places_;
 };
 
 // Reads the header and sets the transformations that give 16-bit RGBA; a palette picture's
 // rows are left as indices, one a byte, for ReadRow to look up.
-bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passes) {
+// `row_data`: the bytes a row takes inflated, with its filter byte.
+bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passes,
+                std::uint64_t& row_data) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_sig_bytes(png, 8);
   // What libpng would only warn of, an index beyond the palette or image data beyond the
@@ -125,6 +141,7 @@ bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passe
   facts.height = static_cast<int>(height);
   facts.bit_depth = bit_depth == 16 ? 16 : 8;
   facts.interlaced = interlace != PNG_INTERLACE_NONE;
+  row_data = InflatedImageSize(width, 1, bit_depth, colour_type, false);
   const bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
   if (indexed) {
     png_set_packing(png);
@@ -168,12 +185,6 @@ bool ReadOneRow(png_structp png, png_bytep row) {
   return true;
 }
 
-bool ReadImage(png_structp png, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
-  return true;
-}
-
 bool ReadEnd(png_structp png) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_end(png, nullptr);
@@ -192,24 +203,24 @@ class LibpngPictureReader : public PictureReader {
     }
     // The header chunk, read ahead so that a picture beyond the limits is refused before
     // libpng reads on to its pixels.
-    const std::size_t header = std::fread(state_.ahead, 1, sizeof state_.ahead, state_.file);
-    state_.ahead_end = header;
-    if (header == sizeof state_.ahead && std::memcmp(state_.ahead + 4, "IHDR", 4) == 0) {
+    png_byte header[25];
+    if (std::fread(header, 1, sizeof header, state_.file) == sizeof header &&
+        std::memcmp(header + 4, "IHDR", 4) == 0) {
       const auto field = [&](int at) {
-        return std::uint32_t{state_.ahead[at]} << 24 | std::uint32_t{state_.ahead[at + 1]} << 16 |
-               std::uint32_t{state_.ahead[at + 2]} << 8 | std::uint32_t{state_.ahead[at + 3]};
+        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+               std::uint32_t{header[at + 2]} << 8 | std::uint32_t{header[at + 3]};
       };
       RefuseBeyondLimits(field(8), field(12));
     }
     try {
-      InflatedSizeCheck image_data;
+      ImageDataPlaces image_data(state_.image_data);
       CheckPngChunks(state_.file, image_data);
     } catch (const std::runtime_error&) {
       Close();
       throw;
     }
     std::fseek(state_.file, 8, SEEK_SET);
-    state_.ahead_end = 0;
+    state_.position = 8;
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnError, OnWarning);
     info_ = png_ ? png_create_info_struct(png_) : nullptr;
     if (!info_) {
@@ -220,16 +231,21 @@ class LibpngPictureReader : public PictureReader {
     // Ancillary chunks are not needed: bound what one may take.
     png_set_chunk_malloc_max(png_, 8 * 1024 * 1024);
     int passes = 1;
-    if (!ReadHeader(png_, info_, facts_, passes)) Fail();
+    std::uint64_t row_data = 0;
+    if (!ReadHeader(png_, info_, facts_, passes, row_data)) Fail();
+    state_.last_row_allowance = LastRowAllowance(row_data);
     const bool indexed = png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE;
     if (indexed && !ReadPalette(png_, info_, palette_)) Fail();
     row_bytes_ = static_cast<std::size_t>(facts_.width) * (indexed ? 1 : 8);
     if (passes > 1) {
       // The passes fill rows all over the picture: it is decoded whole, here.
       whole_.resize(row_bytes_ * static_cast<std::size_t>(facts_.height));
-      std::vector<png_bytep> rows(static_cast<std::size_t>(facts_.height));
-      for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = whole_.data() + y * row_bytes_;
-      if (!ReadImage(png_, rows.data())) Fail();
+      for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < facts_.height; ++y) {
+          state_.last_row = pass == passes - 1 && y == facts_.height - 1;
+          if (!ReadOneRow(png_, whole_.data() + static_cast<std::size_t>(y) * row_bytes_)) Fail();
+        }
+      }
     } else {
       row_.resize(row_bytes_);
     }
@@ -244,6 +260,7 @@ class LibpngPictureReader : public PictureReader {
     if (!whole_.empty()) {
       bytes = whole_.data() + static_cast<std::size_t>(next_row_) * row_bytes_;
     } else {
+      state_.last_row = next_row_ == facts_.height - 1;
       if (!ReadOneRow(png_, row_.data())) Fail();
       bytes = row_.data();
     }
@@ -268,6 +285,13 @@ class LibpngPictureReader : public PictureReader {
   }
 
   void Finish() override {
+    // libpng has read the image data to the end of their stream; any that follow in further
+    // chunks it would pass over.
+    if (state_.image_data.Within(state_.position, std::numeric_limits<std::uint64_t>::max()) > 0) {
+      Close();
+      throw std::runtime_error(kImageDataBeyond);
+    }
+    state_.last_row = false;
     if (!ReadEnd(png_)) Fail();
   }
 

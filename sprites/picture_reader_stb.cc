@@ -135,7 +135,7 @@ int EofCallback(void* user) { return static_cast<PngStream*>(user)->AtEnd(); }
 class InflatedSizeCheck : public ImageDataCheck {
  public:
   void Start(std::uint64_t inflated_size) override { size_ = inflated_size; }
-  void Take(std::span<const std::uint8_t> data) override {
+  void Take(std::uint64_t, std::span<const std::uint8_t> data) override {
     if (data_.size() + data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
       throw std::runtime_error(kImageDataBeyond);
     }

@@ -39,7 +39,7 @@ std::string Header(std::uint32_t width, std::uint32_t height) {
 // What the chunks' check hands on: the bound it starts the image data with.
 struct StartedWith : ImageDataCheck {
   void Start(std::uint64_t inflated_size) override { size = inflated_size; }
-  void Take(std::span<const std::uint8_t>) override {}
+  void Take(std::uint64_t, std::span<const std::uint8_t>) override {}
   void Finish() override {}
   std::uint64_t size = ~std::uint64_t{0};
 };
