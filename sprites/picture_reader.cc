@@ -1,7 +1,6 @@
 #include "sprites/picture_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -18,25 +17,6 @@ namespace {
 std::uint32_t BigEndian(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
-
-class Crc32 {
- public:
-  Crc32() {
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table_[n] = c;
-    }
-  }
-  std::uint32_t Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size) const {
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = table_[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-  }
-
- private:
-  std::array<std::uint32_t, 256> table_{};
-};
 
 }  // namespace
 
@@ -96,7 +76,6 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
     throw std::runtime_error(std::ferror(file) ? std::strerror(errno) : kPictureTruncated);
   };
   std::fseek(file, 8, SEEK_SET);  // past the signature
-  const Crc32 crc32;
   std::vector<std::uint8_t> buffer(64 * 1024);
   std::string data_fault;
   std::uint64_t size = 0;  // what the image data inflate to, from the header
@@ -121,12 +100,12 @@ void CheckPngChunks(std::FILE* file, ImageDataCheck& image_data) {
       image_data.Start(size);
       started = true;
     }
-    std::uint32_t crc = crc32.Update(0, head + 4, 4);
+    std::uint32_t crc = ChunkCrc(0, {head + 4, 4});
     while (left > 0) {
       const std::size_t take = std::min<std::size_t>(left, buffer.size());
       const std::uint64_t piece_at = at;
       read(buffer.data(), take);
-      crc = crc32.Update(crc, buffer.data(), take);
+      crc = ChunkCrc(crc, {buffer.data(), take});
       left -= static_cast<std::uint32_t>(take);
       at += take;
       if (header) {

@@ -47,6 +47,10 @@ std::string PaletteIndexBeyond(std::size_t index, std::size_t colours);
 std::uint64_t InflatedImageSize(std::uint32_t width, std::uint32_t height, int bit_depth,
                                 int colour_type, bool interlaced);
 
+// The CRC-32 of a PNG chunk's bytes, going on from `crc` (0 to start): each platform's
+// reader computes it by its decoder library's means where it has them.
+std::uint32_t ChunkCrc(std::uint32_t crc, std::span<const std::uint8_t> data);
+
 // Reads every chunk of the PNG `file` after its signature, up to its end chunk, and checks
 // its CRC, so that a damaged picture is refused before any of it is decoded, and alike by
 // every platform's decoder; hands the image data to `image_data`. Leaves the file's position

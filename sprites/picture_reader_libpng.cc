@@ -1,6 +1,7 @@
 // PNG pictures read through libpng, row by row.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -228,6 +229,8 @@ class LibpngPictureReader : public PictureReader {
       throw std::runtime_error("out of memory");
     }
     png_set_read_fn(png_, &state_, ReadBytes);
+    // CheckPngChunks has checked every chunk's CRC.
+    png_set_crc_action(png_, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     // Ancillary chunks are not needed: bound what one may take.
     png_set_chunk_malloc_max(png_, 8 * 1024 * 1024);
     int passes = 1;
@@ -327,6 +330,12 @@ class LibpngPictureReader : public PictureReader {
 };
 
 }  // namespace
+
+std::uint32_t ChunkCrc(std::uint32_t crc, std::span<const std::uint8_t> data) {
+  // zlib's, which libpng links.
+  return static_cast<std::uint32_t>(
+      crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
 
 std::unique_ptr<PictureReader> ReadPicture(std::FILE* file) {
   return std::make_unique<LibpngPictureReader>(file);

@@ -258,6 +258,22 @@ class StbPictureReader : public PictureReader {
 
 }  // namespace
 
+std::uint32_t ChunkCrc(std::uint32_t crc, std::span<const std::uint8_t> data) {
+  // stb_image does not give its own: the table of the CRC's remainders, made once.
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> remainders{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      remainders[n] = c;
+    }
+    return remainders;
+  }();
+  crc = ~crc;
+  for (const std::uint8_t byte : data) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
 std::unique_ptr<PictureReader> ReadPicture(std::FILE* file) {
   return std::make_unique<StbPictureReader>(file);
 }
