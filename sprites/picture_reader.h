@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qv::sprites {
 
@@ -80,8 +81,21 @@ class PictureReader {
   virtual const PictureFacts& facts() const = 0;
   // The next row: width x 4 samples.
   virtual void ReadRow(std::span<std::uint16_t> rgba) = 0;
+  // The same, for a picture whose facts' bit_depth is 8, as 8-bit samples (v rather than
+  // v * 257); this default takes each of ReadRow's high bytes. A row is read by one or the
+  // other.
+  virtual void ReadNarrowRow(std::span<std::uint8_t> rgba) {
+    wide_row_.resize(rgba.size());
+    ReadRow(wide_row_);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      rgba[i] = static_cast<std::uint8_t>(wide_row_[i] >> 8);
+    }
+  }
   // After the last row: reads and checks the rest of the file.
   virtual void Finish() = 0;
+
+ private:
+  std::vector<std::uint16_t> wide_row_;  // ReadNarrowRow's
 };
 
 // Opens the PNG at `path` (UTF-8) and reads its header.

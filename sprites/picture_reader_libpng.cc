@@ -113,8 +113,9 @@ class ImageDataPlaces : public ImageDataCheck {
   ImageDataRanges& places_;
 };
 
-// Reads the header and sets the transformations that give 16-bit RGBA; a palette picture's
-// rows are left as indices, one a byte, for ReadRow to look up.
+// Reads the header and sets the transformations that give RGBA of the picture's bit depth
+// (16 bits, or 8 for every picture of fewer); a palette picture's rows are left as indices,
+// one a byte, for ReadRow to look up.
 // `row_data`: the bytes a row takes inflated, with its filter byte.
 bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passes,
                 std::uint64_t& row_data) {
@@ -152,18 +153,19 @@ bool ReadHeader(png_structp png, png_infop info, PictureFacts& facts, int& passe
     if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
       png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
     }
-    png_set_expand_16(png);
+    // An 8-bit picture's rows stay 8-bit, for ReadNarrowRow.
+    if (bit_depth == 16) png_set_expand_16(png);
   }
   passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * (indexed ? 1 : 8)) {
+  if (png_get_rowbytes(png, info) != std::size_t{width} * (indexed ? 1 : facts.bit_depth / 2)) {
     png_error(png, "unexpected row layout");
   }
   return true;
 }
 
-// A palette picture's colours (PLTE) and their alphas (tRNS), as RGBA of 16 bits each.
-bool ReadPalette(png_structp png, png_infop info, std::vector<std::uint16_t>& rgba) {
+// A palette picture's colours (PLTE) and their alphas (tRNS), as RGBA.
+bool ReadPalette(png_structp png, png_infop info, std::vector<std::uint8_t>& rgba) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_colorp colours = nullptr;
   int count = 0;
@@ -174,7 +176,7 @@ bool ReadPalette(png_structp png, png_infop info, std::vector<std::uint16_t>& rg
   for (int i = 0; i < count; ++i) {
     const int alpha = i < alpha_count ? alphas[i] : 255;
     for (const int v : {int{colours[i].red}, int{colours[i].green}, int{colours[i].blue}, alpha}) {
-      rgba.push_back(static_cast<std::uint16_t>(v * 257));
+      rgba.push_back(static_cast<std::uint8_t>(v));
     }
   }
   return true;
@@ -239,7 +241,7 @@ class LibpngPictureReader : public PictureReader {
     state_.last_row_allowance = LastRowAllowance(row_data);
     const bool indexed = png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE;
     if (indexed && !ReadPalette(png_, info_, palette_)) Fail();
-    row_bytes_ = static_cast<std::size_t>(facts_.width) * (indexed ? 1 : 8);
+    row_bytes_ = static_cast<std::size_t>(facts_.width) * (indexed ? 1 : facts_.bit_depth / 2);
     if (passes > 1) {
       // The passes fill rows all over the picture: it is decoded whole, here.
       whole_.resize(row_bytes_ * static_cast<std::size_t>(facts_.height));
@@ -259,32 +261,30 @@ class LibpngPictureReader : public PictureReader {
   const PictureFacts& facts() const override { return facts_; }
 
   void ReadRow(std::span<std::uint16_t> rgba) override {
-    const png_byte* bytes;
-    if (!whole_.empty()) {
-      bytes = whole_.data() + static_cast<std::size_t>(next_row_) * row_bytes_;
-    } else {
-      state_.last_row = next_row_ == facts_.height - 1;
-      if (!ReadOneRow(png_, row_.data())) Fail();
-      bytes = row_.data();
-    }
-    ++next_row_;
-    if (palette_.empty()) {
+    const png_byte* bytes = NextRow();
+    if (!palette_.empty()) {
+      narrow_.resize(rgba.size());
+      LookUp(bytes, narrow_);
+      bytes = narrow_.data();
+    } else if (facts_.bit_depth == 16) {
       for (std::size_t i = 0; i < rgba.size(); ++i) {
         rgba[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
       }
       return;
     }
-    const std::size_t colours = palette_.size() / 4;
-    for (std::size_t x = 0; x < rgba.size() / 4; ++x) {
-      const std::size_t index = bytes[x];
-      if (index >= colours) {
-        const std::string message = PaletteIndexBeyond(index, colours);
-        Close();
-        throw std::runtime_error(message);
-      }
-      std::copy_n(palette_.begin() + static_cast<std::ptrdiff_t>(index * 4), 4,
-                  rgba.begin() + static_cast<std::ptrdiff_t>(x * 4));
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      rgba[i] = static_cast<std::uint16_t>(bytes[i] * 257);
     }
+  }
+
+  void ReadNarrowRow(std::span<std::uint8_t> rgba) override {
+    if (!palette_.empty()) {
+      LookUp(NextRow(), rgba);
+      return;
+    }
+    // libpng's row is the row asked for: decoded in place where it can be.
+    const png_byte* bytes = NextRow(rgba.size() == row_bytes_ ? rgba.data() : nullptr);
+    if (bytes != rgba.data()) std::copy_n(bytes, rgba.size(), rgba.begin());
   }
 
   void Finish() override {
@@ -299,6 +299,37 @@ class LibpngPictureReader : public PictureReader {
   }
 
  private:
+  // The next row as libpng gives it, decoded into `target` (of row_bytes_) if it is
+  // decoded now.
+  const png_byte* NextRow(png_byte* target = nullptr) {
+    const png_byte* bytes;
+    if (!whole_.empty()) {
+      bytes = whole_.data() + static_cast<std::size_t>(next_row_) * row_bytes_;
+    } else {
+      state_.last_row = next_row_ == facts_.height - 1;
+      png_byte* row = target ? target : row_.data();
+      if (!ReadOneRow(png_, row)) Fail();
+      bytes = row;
+    }
+    ++next_row_;
+    return bytes;
+  }
+
+  // A palette picture's row of indices as RGBA.
+  void LookUp(const png_byte* indices, std::span<std::uint8_t> rgba) {
+    const std::size_t colours = palette_.size() / 4;
+    for (std::size_t x = 0; x < rgba.size() / 4; ++x) {
+      const std::size_t index = indices[x];
+      if (index >= colours) {
+        const std::string message = PaletteIndexBeyond(index, colours);
+        Close();
+        throw std::runtime_error(message);
+      }
+      std::copy_n(palette_.begin() + static_cast<std::ptrdiff_t>(index * 4), 4,
+                  rgba.begin() + static_cast<std::ptrdiff_t>(x * 4));
+    }
+  }
+
   void RefuseBeyondLimits(std::uint32_t width, std::uint32_t height) {
     if (WithinPictureLimits(width, height)) return;
     Close();
@@ -325,7 +356,8 @@ class LibpngPictureReader : public PictureReader {
   PictureFacts facts_;
   std::size_t row_bytes_ = 0;
   std::vector<png_byte> row_, whole_;
-  std::vector<std::uint16_t> palette_;  // of a palette picture: RGBA, 16 bits each
+  std::vector<std::uint8_t> palette_;  // of a palette picture: RGBA
+  std::vector<std::uint8_t> narrow_;   // ReadRow's row of a palette picture
   int next_row_ = 0;
 };
 

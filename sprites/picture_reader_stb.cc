@@ -223,6 +223,15 @@ class StbPictureReader : public PictureReader {
     }
   }
 
+  void ReadNarrowRow(std::span<std::uint8_t> rgba) override {
+    if (!wide_.empty()) {
+      PictureReader::ReadNarrowRow(rgba);
+      return;
+    }
+    const std::size_t at = static_cast<std::size_t>(next_row_++) * rgba.size();
+    std::copy_n(narrow_.begin() + static_cast<std::ptrdiff_t>(at), rgba.size(), rgba.begin());
+  }
+
   void Finish() override {}
 
  private:
