@@ -14,11 +14,15 @@ constexpr std::uint8_t kTransparent = 0x40, kRefused = 0x80;
 constexpr char kDigits[] = "0123456789ABCDEF";
 
 // What each pixel value is taken as: a colour number, kTransparent or kRefused. A picture
-// holds few pixel values, mostly in runs: the last one's verdict and those of 2^kBits values
-// at a time are kept.
+// holds few pixel values, mostly in runs: the verdicts on 2^kBits values at a time are kept,
+// by the value, each as the value packed (Pack) and its verdict.
 class PixelVerdicts {
  public:
-  explicit PixelVerdicts(const std::vector<Rgb>& colours) : known_(std::size_t{1} << kBits) {
+  // A value that no 8-bit pixel packs to: the 16-bit pixel of every sample 0xFFFF, whose
+  // verdict every place holds at the start, so that no place needs telling apart as empty.
+  static constexpr std::uint64_t kStart = ~std::uint64_t{0};
+
+  explicit PixelVerdicts(const std::vector<Rgb>& colours) {
     for (int value = 0; value < 256; ++value) {
       const std::optional<std::uint8_t> v = IntensityOf(static_cast<std::uint8_t>(value));
       intensity_[static_cast<std::size_t>(value)] = v ? *v : kNoIntensity;
@@ -26,18 +30,34 @@ class PixelVerdicts {
     for (const Rgb& c : colours) {
       packed_.push_back(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
     }
+    const std::uint16_t white[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    start_ = Judge(white);
+    known_.fill({kStart, start_});
   }
 
-  // A pixel's 4 samples (8 or 16 bits), `value` them packed.
+  // The verdict on kStart.
+  std::uint8_t start() const { return start_; }
+
+  // A pixel's 4 samples as one value.
+  static std::uint64_t Pack(const std::uint8_t* p) {
+    std::uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+  }
+  static std::uint64_t Pack(const std::uint16_t* p) {
+    std::uint64_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+  }
+
+  // The verdict on the pixel `p`, `value` its Pack.
   template <typename Sample>
   std::uint8_t Of(std::uint64_t value, const Sample* p) {
-    if (value == last_.value && last_.valid) return last_.colour;
     Known& known = known_[(value * 0x9E3779B97F4A7C15u) >> (64 - kBits)];
-    if (!known.valid || known.value != value) {
+    if (known.value != value) {
       const std::uint16_t wide[4] = {Wide(p[0]), Wide(p[1]), Wide(p[2]), Wide(p[3])};
-      known = {value, Judge(wide), true};
+      known = {value, Judge(wide)};
     }
-    last_ = known;
     return known.colour;
   }
 
@@ -51,9 +71,8 @@ class PixelVerdicts {
   static constexpr int kBits = 8;
   static constexpr std::uint8_t kNoIntensity = 0xFF;
   struct Known {
-    std::uint64_t value = 0;
-    std::uint8_t colour = 0;
-    bool valid = false;
+    std::uint64_t value;
+    std::uint8_t colour;
   };
 
   std::uint8_t Judge(const std::uint16_t* p) const {
@@ -73,8 +92,8 @@ class PixelVerdicts {
 
   std::array<std::uint8_t, 256> intensity_{};
   std::vector<std::uint32_t> packed_;  // the colours' intensities, packed as Judge packs them
-  std::vector<Known> known_;
-  Known last_;
+  std::array<Known, std::size_t{1} << kBits> known_;
+  std::uint8_t start_ = 0;
 };
 
 // Reads the picture's next row, as `Sample`s, into the band's row `out`: each pixel's verdict.
@@ -87,13 +106,16 @@ void ReadBandRow(PictureReader& picture, std::vector<Sample>& row, PixelVerdicts
     picture.ReadRow(row);
   }
   const std::size_t width = row.size() / 4;
+  // A run of one value is judged once.
+  std::uint64_t last = PixelVerdicts::kStart;
+  std::uint8_t colour = verdicts.start();
   for (std::size_t x = 0; x < width; ++x) {
     const Sample* p = row.data() + x * 4;
-    Sample samples[4];
-    std::memcpy(samples, p, sizeof samples);
-    std::uint64_t value = 0;
-    std::memcpy(&value, samples, sizeof samples);
-    const std::uint8_t colour = verdicts.Of(value, p);
+    const std::uint64_t value = PixelVerdicts::Pack(p);
+    if (value != last) {
+      last = value;
+      colour = verdicts.Of(value, p);
+    }
     out[x] = colour;
     if (colour != kRefused) continue;
     if (faults.pixels.size() < kListedPixelFaults) {
@@ -105,6 +127,22 @@ void ReadBandRow(PictureReader& picture, std::vector<Sample>& row, PixelVerdicts
     ++faults.pixel_count;
   }
 }
+
+// For each pixel of the band: its colour digit, and whether it holds a shape (kShows) or
+// is refused (kRefuses).
+constexpr std::uint8_t kShows = 1, kRefuses = 2;
+struct BandPixel {
+  std::array<char, 256> digit{};
+  std::array<std::uint8_t, 256> flags{};
+  constexpr BandPixel() {
+    for (int v = 0; v < 256; ++v) {
+      digit[static_cast<std::size_t>(v)] = v < 16 ? kDigits[v] : '0';
+      flags[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
+          (v != kTransparent ? kShows : 0) | (v == kRefused ? kRefuses : 0));
+    }
+  }
+};
+constexpr BandPixel kBandPixel;
 
 }  // namespace
 
@@ -140,18 +178,17 @@ ImportFaults ImportPicture(PictureReader& picture, const Cell& cell, int first,
     }
     for (int column = 0; column < across; ++column) {
       const int position = band_row * across + column;
-      bool holds_shape = false, refused = false;
+      std::uint8_t flags = 0;
       for (int dy = 0; dy < cell.height; ++dy) {
         const std::uint8_t* in = band.data() + static_cast<std::size_t>(dy) * width +
                                  static_cast<std::size_t>(column) * cell.width;
-        std::string& digits = rows[static_cast<std::size_t>(dy)];
+        char* digits = rows[static_cast<std::size_t>(dy)].data();
         for (int dx = 0; dx < cell.width; ++dx) {
-          const std::uint8_t v = in[dx];
-          holds_shape |= v != kTransparent;
-          refused |= v == kRefused;
-          digits[static_cast<std::size_t>(dx)] = v < 16 ? kDigits[v] : '0';
+          flags |= kBandPixel.flags[in[dx]];
+          digits[dx] = kBandPixel.digit[in[dx]];
         }
       }
+      const bool holds_shape = flags & kShows, refused = flags & kRefuses;
       if (!holds_shape) continue;
       // Below the lowest --first, 32-bit arithmetic cannot overflow here.
       const std::int64_t number = std::int64_t{first} + position;
