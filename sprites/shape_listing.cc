@@ -14,14 +14,16 @@ ShapeListing::ShapeListing(Form form, const Cell& cell, std::int64_t background,
 }
 
 void ShapeListing::Add(int number, const std::vector<std::string>& rows) {
-  const std::string quote = "\"";
-  const std::string data = form_ == Form::kBasic ? "DATA " : "";
+  // The shape's lines are written at once.
+  const std::string_view data = form_ == Form::kBasic ? "DATA " : "";
+  text_.clear();
   if (form_ == Form::kBasic) {
-    Line(data + quote + std::to_string(number) + quote);
+    text_.append(data).append("\"").append(std::to_string(number)).append("\"\r\n");
   } else {
-    Line(std::to_string(number));
+    text_.append(std::to_string(number)).append("\r\n");
   }
-  for (const std::string& row : rows) Line(data + quote + row + quote);
+  for (const std::string& row : rows) text_.append(data).append("\"").append(row).append("\"\r\n");
+  write_(text_);
 }
 
 void ShapeListing::Finish() {
@@ -29,8 +31,8 @@ void ShapeListing::Finish() {
 }
 
 void ShapeListing::Line(std::string_view text) {
-  line_.assign(text).append("\r\n");
-  write_(line_);
+  text_.assign(text).append("\r\n");
+  write_(text_);
 }
 
 }  // namespace qv::sprites

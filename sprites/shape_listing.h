@@ -35,7 +35,7 @@ class ShapeListing {
 
   Form form_;
   TextSink write_;
-  std::string line_;
+  std::string text_;  // what is written next
 };
 
 }  // namespace qv::sprites
