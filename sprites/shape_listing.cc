@@ -14,25 +14,25 @@ ShapeListing::ShapeListing(Form form, const Cell& cell, std::int64_t background,
 }
 
 void ShapeListing::Add(int number, const std::vector<std::string>& rows) {
-  // The shape's lines are written at once.
   const std::string_view data = form_ == Form::kBasic ? "DATA " : "";
-  text_.clear();
   if (form_ == Form::kBasic) {
     text_.append(data).append("\"").append(std::to_string(number)).append("\"\r\n");
   } else {
     text_.append(std::to_string(number)).append("\r\n");
   }
   for (const std::string& row : rows) text_.append(data).append("\"").append(row).append("\"\r\n");
-  write_(text_);
+  if (text_.size() >= kPiece) {
+    write_(text_);
+    text_.clear();
+  }
 }
 
 void ShapeListing::Finish() {
   if (form_ == Form::kCharacterFile) Line(std::to_string(kEndSentinel));
+  write_(text_);
+  text_.clear();
 }
 
-void ShapeListing::Line(std::string_view text) {
-  text_.assign(text).append("\r\n");
-  write_(text_);
-}
+void ShapeListing::Line(std::string_view text) { text_.append(text).append("\r\n"); }
 
 }  // namespace qv::sprites

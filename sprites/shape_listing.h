@@ -11,7 +11,8 @@
 
 namespace qv::sprites {
 
-// Writes shapes as text, every line ended by CR LF, in one of two forms:
+// Writes shapes as text, every line ended by CR LF, in one of two forms (the text is held
+// and written in large pieces, the last at Finish):
 // - kCharacterFile, the file an engine writes for qvdefine (qvchrdef.tmp), one item a
 //   line: the size code, the background colour, then for each shape its number and its
 //   rows in double quotes, then the end sentinel;
@@ -27,7 +28,7 @@ class ShapeListing {
 
   // `rows`: the cell's height of rows, each the cell's width of colour digits 0-9, A-F.
   void Add(int number, const std::vector<std::string>& rows);
-  // Writes what comes after the last shape.
+  // Writes what comes after the last shape, and what is still held.
   void Finish();
 
  private:
@@ -35,7 +36,10 @@ class ShapeListing {
 
   Form form_;
   TextSink write_;
-  std::string text_;  // what is written next
+  // What is written next: handed to `write_` in pieces of about kPiece bytes, since a
+  // write of the system's costs far more than a few lines' bytes.
+  static constexpr std::size_t kPiece = 256 * 1024;
+  std::string text_;
 };
 
 }  // namespace qv::sprites
