@@ -393,7 +393,7 @@ std::string ZerosPng(std::size_t inflated) {
   return png + Chunk(data) + Chunk("IEND");
 }
 
-TEST_F(QvspritesImportE2eTest, ImageDataBeyondThePictureAreRefusedWithoutInflatingThem) {
+TEST_F(QvspritesImportE2eTest, ImageDataBeyondThePictureAreRefusedSoonAfterItsRows) {
   // The picture's own 12 rows of 1 + 64 bytes are whole, and import: a transparent cell.
   WriteFile(kit / "in.png", ZerosPng(12 * 65));
   RunResult r = Import({});
