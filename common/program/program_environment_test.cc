@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "common/runtime/shown_value.h"
 #include "tests/support/captured_file.h"
 #include "tests/support/recording_terminal.h"
 #include "tests/support/temp_directory.h"
@@ -134,8 +135,10 @@ TEST_F(ProgramEnvironmentTest, SnapshotNamedLikeAKitFileIsRefused) {
       EXPECT_EQ(said, "");
       EXPECT_TRUE(std::filesystem::exists(c.prefix + ".txt"));
     } else {
-      EXPECT_EQ(said, "snapshot: " + c.prefix + ".txt would replace the kit's file " + c.kit_file +
-                          "; no snapshot is written\n");
+      // The prefix as messages show a setting: escaped, and cut where it is long (a deep
+      // temporary directory).
+      EXPECT_EQ(said, "snapshot: " + ShownValue(c.prefix) + ".txt would replace the kit's file " +
+                          c.kit_file + "; no snapshot is written\n");
       EXPECT_FALSE(std::filesystem::exists(c.prefix + ".txt"));
       EXPECT_FALSE(std::filesystem::exists(c.prefix + ".png"));
     }
