@@ -12,9 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=support/tmux_pane.sh
 source "$here/support/tmux_pane.sh"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-demo-test-XXXXXX")
-pane_dir=$dir
 demo_pid=
-trap 'pane_stop; [ -z "$demo_pid" ] || kill "$demo_pid" 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'pane_cleanup; [ -z "$demo_pid" ] || kill "$demo_pid" 2>/dev/null; rm -rf "$dir"' EXIT
 
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }

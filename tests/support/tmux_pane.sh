@@ -6,7 +6,6 @@
 # password file), and an account whose shell is nologin runs nothing at all; so the pane's
 # shell is named here: bash, both as tmux's default-shell and as the command itself.
 #
-#   pane_dir=DIR                 where the servers' sockets go (the caller's mkdtemp)
 #   pane_start COMMAND           runs the bash command line COMMAND in a fresh 100 x 40 pane;
 #                                the pane then shows PANE-EXIT=STATUS and stays readable
 #   pane_screen                  the pane's text, 200 lines of history
@@ -19,16 +18,29 @@
 #                                $bounded_wait_tell_every seconds (30) that it still waits for
 #                                WHAT, and fails with a line that says what never came
 #   pane_stop                    ends the pane's server
+#   pane_cleanup                 ends it and removes the servers' directory (the caller's
+#                                EXIT trap)
+#
+# The servers' sockets and configuration go in a directory of this process's own under /tmp,
+# not under TMPDIR: a socket's path has room for about 100 bytes, which a deep TMPDIR (a CI
+# runner's, a test's own) alone can fill.
 
 pane_tmux=()
 pane_cases=0
 bounded_wait_tell_every=30
+pane_dir=
 pane_stop() { [ ${#pane_tmux[@]} -eq 0 ] || "${pane_tmux[@]}" kill-server 2>/dev/null || true; }
+pane_cleanup() {
+  pane_stop
+  [ -z "$pane_dir" ] || rm -rf "$pane_dir"
+  pane_dir=
+}
 
 pane_start() {
   pane_stop
   local bash
   bash=$(command -v bash)
+  [ -n "$pane_dir" ] || pane_dir=$(mktemp -d /tmp/qvp-XXXXXX)
   # A dead pane stays, so that what a command that could not start said can be read.
   printf 'set -g default-shell %s\nset -g remain-on-exit on\n' "$bash" >"$pane_dir/tmux.conf"
   # A server of its own for each pane: a new server on the socket of one just killed may
