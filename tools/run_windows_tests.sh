@@ -163,7 +163,11 @@ run_pass() {
   script -qec "${as_tester[*]} wine $build/bin/common_tests.exe \
     --gtest_filter='ConsoleScreenTest.*' --gtest_output=xml:Z:$screen_xml" /dev/null \
     </dev/null >/dev/null
-  if [ "$(grep -c 'result="completed"' "$screen_xml")" -ne 2 ] ||
+  # Every case ran (none skipped for want of a console) and none failed; no report, none ran.
+  local completed cases
+  completed=$(grep -c 'result="completed"' "$screen_xml" 2>/dev/null || true)
+  cases=$(grep -c '<testcase ' "$screen_xml" 2>/dev/null || true)
+  if [ "${completed:-0}" -eq 0 ] || [ "$completed" -ne "${cases:-0}" ] ||
       grep -q '<failure' "$screen_xml"; then
     cat "$screen_xml" >&2
     echo "run_windows_tests: the view drawn through a console's API failed or did not run$who" >&2

@@ -60,6 +60,22 @@ int From256(int n) {
 
 constexpr WORD kForeground = 0x0F, kBackground = 0xF0;
 
+// The numbers of a sequence's parameters, ';' between them, one that is no number 0. Each is
+// held within 0xFFFF either way, beyond any console's size and any colour, so that nothing
+// reckoned from them overflows.
+std::vector<int> Numbers(std::string_view parameters) {
+  constexpr long kMost = 0xFFFF;
+  std::vector<int> numbers;
+  for (std::size_t at = 0; at <= parameters.size();) {
+    const std::size_t end = std::min(parameters.find(';', at), parameters.size());
+    const std::string one(parameters.substr(at, end - at));
+    numbers.push_back(
+        static_cast<int>(std::clamp(std::strtol(one.c_str(), nullptr, 10), -kMost, kMost)));
+    at = end + 1;
+  }
+  return numbers;
+}
+
 }  // namespace
 
 Win32ConsoleScreen::Win32ConsoleScreen(HANDLE console) : console_(console) {
@@ -142,30 +158,27 @@ void Win32ConsoleScreen::Text(char32_t c) {
     pending_ += unit;
     return;
   }
+  // The cursor stays within the screen or just past its last row or column.
   if (c == U'\n') {
-    ++row_, column_ = 0;
+    row_ = std::min(row_ + 1, int{size_.Y}), column_ = 0;
   } else if (c == U'\r') {
     column_ = 0;
   } else {
     // Past the edge nothing is drawn: the view's rows are cut off, never wrapped.
-    if (row_ < size_.Y && column_ < size_.X) {
-      CHAR_INFO& cell = cells_[static_cast<std::size_t>(row_ * size_.X + column_)];
+    if (row_ >= 0 && column_ >= 0 && row_ < size_.Y && column_ < size_.X) {
+      CHAR_INFO& cell = cells_[Cell(row_, column_)];
       cell.Char.UnicodeChar = unit;
       cell.Attributes = attributes_;
       drawn_ = false;
     }
-    ++column_;
+    column_ = std::min(column_ + 1, int{size_.X});
   }
 }
 
 void Win32ConsoleScreen::Sequence(char final_byte) {
   const bool private_mode = !parameters_.empty() && parameters_[0] == '?';
-  std::vector<int> numbers;
-  for (std::size_t at = private_mode ? 1 : 0; at <= parameters_.size();) {
-    const std::size_t end = std::min(parameters_.find(';', at), parameters_.size());
-    numbers.push_back(std::atoi(parameters_.substr(at, end - at).c_str()));
-    at = end + 1;
-  }
+  const std::vector<int> numbers =
+      Numbers(std::string_view(parameters_).substr(private_mode ? 1 : 0));
   const auto number = [&](std::size_t i, int absent) {
     return i < numbers.size() && numbers[i] != 0 ? numbers[i] : absent;
   };
@@ -174,26 +187,32 @@ void Win32ConsoleScreen::Sequence(char final_byte) {
     if (numbers[0] == 1049 && final_byte == 'l') Leave();
     return;
   }
-  const int all = size_.X * size_.Y, at = row_ * size_.X + std::min<int>(column_, size_.X);
+  const std::size_t all = cells_.size(), at = Cell(row_, column_);
   switch (final_byte) {
     case 'm':
       Colours();
       break;
     case 'H':
+      // A row or column beyond the screen's, or before its first, is its last or its first.
       if (own_ != INVALID_HANDLE_VALUE) {
-        row_ = number(0, 1) - 1, column_ = number(1, 1) - 1;
+        row_ = std::clamp(number(0, 1), 1, int{size_.Y}) - 1;
+        column_ = std::clamp(number(1, 1), 1, int{size_.X}) - 1;
       } else {
         FlushText();
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (GetConsoleScreenBufferInfo(console_, &info)) {
-          SetConsoleCursorPosition(console_,
-                                   {static_cast<SHORT>(info.srWindow.Left + number(1, 1) - 1),
-                                    static_cast<SHORT>(info.srWindow.Top + number(0, 1) - 1)});
+          const SMALL_RECT& window = info.srWindow;
+          const int row =
+              std::clamp(number(0, 1), 1, std::max(window.Bottom - window.Top + 1, 1)) - 1;
+          const int column =
+              std::clamp(number(1, 1), 1, std::max(window.Right - window.Left + 1, 1)) - 1;
+          SetConsoleCursorPosition(console_, {static_cast<SHORT>(window.Left + column),
+                                              static_cast<SHORT>(window.Top + row)});
         }
       }
       break;
     case 'K':
-      if (own_ != INVALID_HANDLE_VALUE && row_ < size_.Y) Erase(at, (row_ + 1) * size_.X);
+      if (own_ != INVALID_HANDLE_VALUE && row_ < size_.Y) Erase(at, Cell(row_ + 1, 0));
       break;
     case 'J':
       if (own_ != INVALID_HANDLE_VALUE) Erase(number(0, 0) == 2 ? 0 : std::min(at, all), all);
@@ -211,12 +230,7 @@ void Win32ConsoleScreen::Colours() {
   const auto background = [&](int colour) {
     next = static_cast<WORD>((next & ~kBackground) | colour << 4);
   };
-  std::vector<int> p;
-  for (std::size_t at = 0; at <= parameters_.size();) {
-    const std::size_t end = std::min(parameters_.find(';', at), parameters_.size());
-    p.push_back(std::atoi(parameters_.substr(at, end - at).c_str()));
-    at = end + 1;
-  }
+  const std::vector<int> p = Numbers(parameters_);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int n = p[i];
     if (n == 0) {
@@ -235,7 +249,8 @@ void Win32ConsoleScreen::Colours() {
         colour = From256(std::clamp(p[i + 2], 0, 255));
         i += 2;
       } else if (p[i + 1] == 2 && i + 4 < p.size()) {
-        colour = Nearest({p[i + 2], p[i + 3], p[i + 4]});
+        colour = Nearest({std::clamp(p[i + 2], 0, 255), std::clamp(p[i + 3], 0, 255),
+                          std::clamp(p[i + 4], 0, 255)});
         i += 4;
       }
       if (colour >= 0) n == 38 ? foreground(colour) : background(colour);
@@ -277,9 +292,15 @@ void Win32ConsoleScreen::EnterOwnScreen() {
   drawn_ = false;
 }
 
-void Win32ConsoleScreen::Erase(int from, int to) {
-  for (int i = std::max(from, 0); i < std::min<int>(to, static_cast<int>(cells_.size())); ++i) {
-    CHAR_INFO& cell = cells_[static_cast<std::size_t>(i)];
+std::size_t Win32ConsoleScreen::Cell(int row, int column) const {
+  const auto width = static_cast<std::size_t>(size_.X);
+  return static_cast<std::size_t>(std::clamp(row, 0, int{size_.Y})) * width +
+         static_cast<std::size_t>(std::clamp(column, 0, int{size_.X}));
+}
+
+void Win32ConsoleScreen::Erase(std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < std::min(to, cells_.size()); ++i) {
+    CHAR_INFO& cell = cells_[i];
     cell.Char.UnicodeChar = L' ';
     cell.Attributes = attributes_;
   }

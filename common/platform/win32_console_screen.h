@@ -46,9 +46,12 @@ class Win32ConsoleScreen {
   void Sequence(char final_byte);
   void Colours();
   void EnterOwnScreen();
-  void Erase(int from, int to);  // cells of the own screen, row-major
-  void FlushText();              // the text written at the console's cursor so far
-  void Draw();                   // the own screen, whole
+  // The index in `cells_` of a row and column of the own screen, each held within it or
+  // just past its end.
+  std::size_t Cell(int row, int column) const;
+  void Erase(std::size_t from, std::size_t to);  // cells of the own screen, row-major
+  void FlushText();                              // the text written at the console's cursor so far
+  void Draw();                                   // the own screen, whole
 
   HANDLE console_;
   WORD original_attributes_;           // the console's colours when it was taken

@@ -112,6 +112,54 @@ TEST_F(ConsoleScreenTest, FrameIsDrawnOnAScreenOfItsOwnAndTheConsolesComesBack) 
   EXPECT_EQ(TextAt(back.get(), 0, 0, static_cast<int>(before.size())), before);
 }
 
+// A cursor position before the screen's first row or column, or beyond its last, however far
+// (and past what an int holds), is the first or the last: text lands there, line ends go on
+// from there, and erasing from there and colours from such numbers stay within the screen.
+TEST_F(ConsoleScreenTest, PositionsOutsideTheScreenAreHeldToItsEdges) {
+  Win32ConsoleScreen screen(console_.get());
+  const COORD size = screen.WindowSize();
+  ASSERT_GT(size.X, 20);
+  ASSERT_GT(size.Y, 6);
+  const int last_row = size.Y - 1, last_column = size.X - 1;
+  const struct {
+    const char* name;
+    std::string position;  // the parameters of ESC [ ... H
+    int row, column;       // where the text lands, from 0
+  } kCases[] = {
+      {"negative", "-5;-7", 0, 0},
+      {"negative row", "-1;4", 0, 3},
+      {"zeros", "0;0", 0, 0},
+      {"past the last", std::to_string(size.Y + 1) + ";" + std::to_string(size.X + 1), last_row,
+       last_column},
+      {"past an int", "99999999999;99999999999", last_row, last_column},
+      {"int's most", "2147483647;2147483647", last_row, last_column},
+      {"row huge, column in", "4294967297;3", last_row, 2},
+      {"row in, column most negative", "3;-2147483648", 2, 0},
+  };
+  screen.Write("\x1b[?1049h\x1b[?25l\x1b[?7l");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    screen.Write("\x1b[H\x1b[2J\x1b[" + c.position + "H\x1b[38;2;99999;-5;-2147483649mQ\n\nQ");
+    ScopedHandle shown = ActiveScreen();
+    ASSERT_TRUE(shown.valid());
+    EXPECT_EQ(TextAt(shown.get(), c.row, c.column, 1), L"Q");
+    EXPECT_EQ(AttributesAt(shown.get(), c.row, c.column) & 0x0F, 0x04);  // red: 255, 0, 0
+    // Two rows on, unless that is past the last (and then nowhere).
+    if (c.row + 2 < size.Y) {
+      EXPECT_EQ(TextAt(shown.get(), c.row + 2, 0, 1), L"Q");
+    }
+    // Erasing from there, to the end of the row, then of the screen.
+    screen.Write("\x1b[" + c.position + "H\x1b[K");
+    EXPECT_EQ(TextAt(shown.get(), c.row, c.column, 1), L" ");
+    screen.Write("\x1b[" + c.position + "H\x1b[J");
+    for (int row = 0; row < size.Y; ++row) {
+      EXPECT_EQ(TextAt(shown.get(), row, 0, size.X).find(L'Q'), std::wstring::npos) << row;
+    }
+  }
+  screen.Write("\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+  screen.Leave();
+}
+
 // Outside a screen of its own (a picture left on the console's screen, qvsprites' sheet)
 // the text goes on at the console's cursor, line after line, in its colours, which are put
 // back after.
