@@ -31,6 +31,9 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # unpacks and verifies it.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qv-windist-XXXXXX")
 chmod 755 "$scratch"
+# The terminals' sockets: under /tmp, as a socket's path has room for about 100 bytes, which
+# a deep TMPDIR alone can fill.
+sockets=$(mktemp -d /tmp/qvp-XXXXXX)
 passes=()  # "USER:PREFIX" of each pass, USER empty for the one running this
 cleanup() {
   for pass in "${passes[@]}"; do
@@ -39,7 +42,7 @@ cleanup() {
       --clear-groups -- wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
   done
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$sockets"
 }
 trap cleanup EXIT
 "${QV_HOST_TOOLS:-$build/host/bin}/distribution_source" stand-ins "$scratch/source"
@@ -68,7 +71,7 @@ echo "Windows tools archive: qvsprites.exe and two texts with CR LF line ends"
 # sequence shows as text. Then a key ends the program. NAME names the run's files.
 screen_on_terminal() {
   local name=$1 program=$2 text=$3
-  local shots=$scratch/shots$user-$name socket=$scratch/tmux$user.sock pane waited=0
+  local shots=$scratch/shots$user-$name socket=$sockets/tmux$user pane waited=0
   mkdir "$shots"
   [ -n "$user" ] && chown "$user:$user" "$shots"
   SHELL=/bin/sh tmux -S "$socket" new-session -d -x 100 -y 40 \
@@ -229,7 +232,7 @@ run_pass() {
 
   # qvsprites' sheet on a terminal through Wine's console, on the console's own screen: the
   # caption and the labels as text, the shapes in block characters, no escape shown as text.
-  local sheet_socket=$scratch/tmux$user-sheet.sock sheet waited=0
+  local sheet_socket=$sockets/tmux$user-sheet sheet waited=0
   SHELL=/bin/sh tmux -S "$sheet_socket" new-session -d -x 100 -y 40 \
     "${as_tester[*]} wine $build/bin/qvsprites.exe --terminal always --mode 12 \
       $build/native-reference/small-12/qvsprdef.tmp; echo SHEET-DRAWN; sleep 600"
