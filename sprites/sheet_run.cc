@@ -194,7 +194,8 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
     }
     std::optional<TerminalSheet> terminal;
     if (show) {
-      // On a Windows console this turns on the escape sequences the sheet is drawn with.
+      // Until Leave, an interruption gives the terminal back as it was (a Windows console
+      // with its colours).
       output.out->Enter("", "");
       terminal.emplace(output.terminal_columns, palette, output.depth, caption,
                        [&](std::string_view text) { output.out->Write(text); });

@@ -1,18 +1,19 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "common/platform/win32_text.h"
 #include "common/program/program_platform.h"
 
 namespace qv {
-namespace {
 
-std::optional<std::string> Variable(const char* name) {
-  // The environment block's own (wide) text, so that a path setting keeps every character.
-  // Not _wgetenv: in a program with main the C runtime makes its wide copy from the narrow
-  // one, which has lost what the ANSI code page has no character for.
+// The environment block's own (wide) text, so that a path setting keeps every character.
+// Not _wgetenv: in a program with main the C runtime makes its wide copy from the narrow
+// one, which has lost what the ANSI code page has no character for. Every variable only as
+// set, COLORTERM too: the view draws on a console in the console's sixteen colours, which
+// is what an unset one means.
+std::optional<std::string> ProcessEnvironmentVariable(const char* name) {
   const std::wstring wide_name = WideFromUtf8(name);
   std::wstring value(256, L'\0');
   for (;;) {
@@ -26,18 +27,6 @@ std::optional<std::string> Variable(const char* name) {
     }
     value.resize(length);  // the size it needs, its terminating null included
   }
-}
-
-}  // namespace
-
-// From the environment block's wide text, so that a path keeps every character. COLORTERM
-// reads "truecolor" when neither it nor TERM is set: the console the view sets up shows
-// 24-bit colour, and TERM is seldom set there.
-std::optional<std::string> ProcessEnvironmentVariable(const char* name) {
-  if (std::string_view(name) == "COLORTERM" && !Variable("TERM") && !Variable(name)) {
-    return "truecolor";
-  }
-  return Variable(name);
 }
 
 }  // namespace qv
