@@ -16,6 +16,8 @@ class ReplacingFile {
  public:
   // Creates the temporary file. Throws FileFailure.
   explicit ReplacingFile(const std::string& path);
+  // Writes through `file`, a replacement of `path` already begun (a test's double).
+  ReplacingFile(std::string path, std::unique_ptr<ReplacementFile> file);
   // A file that was not committed is removed.
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
