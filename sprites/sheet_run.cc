@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -129,6 +131,20 @@ void DrawGrid(const SheetOptions& options, const Survey& survey, const std::vect
   png.Finish();
 }
 
+// Runs `draw` and returns its status; a failure is told on `err` as "qvsprites: PATH:
+// CAUSE" (one of no file, the memory say, as "qvsprites: CAUSE") and the sheet has failed.
+template <typename Draw>
+int Telling(std::FILE* err, Draw&& draw) {
+  try {
+    return draw();
+  } catch (const FileFailure& e) {
+    std::fprintf(err, "qvsprites: %s: %s\n", e.path().c_str(), e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(err, "qvsprites: %s\n", e.what());
+  }
+  return kSheetFailed;
+}
+
 }  // namespace
 
 int RunSheet(const SheetOptions& options, const SheetOutput& output) {
@@ -156,7 +172,7 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
   const std::vector<Rgb8>& palette = *colours;
 
   if (options.grid) {
-    try {
+    return Telling(output.err, [&] {
       const Survey survey = SurveyFile(options, 0);
       if (survey.shapes == 0) {
         std::fprintf(output.err, "qvsprites: %s: the file holds no shapes: no grid to draw\n",
@@ -164,16 +180,10 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
         return kSheetFailed;
       }
       DrawGrid(options, survey, palette);
-    } catch (const FileFailure& e) {
-      std::fprintf(output.err, "qvsprites: %s: %s\n", e.path().c_str(), e.what());
-      return kSheetFailed;
-    } catch (const std::exception& e) {  // of no file: the memory, say
-      std::fprintf(output.err, "qvsprites: %s\n", e.what());
-      return kSheetFailed;
-    }
-    return kSheetDrawn;
+      return kSheetDrawn;
+    });
   }
-  try {
+  return Telling(output.err, [&] {
     const Survey survey = SurveyFile(options, options.limit);
     const int drawn = options.limit == 0 ? survey.shapes : std::min(survey.shapes, options.limit);
     if (drawn < survey.shapes) {
@@ -213,14 +223,8 @@ int RunSheet(const SheetOptions& options, const SheetOutput& output) {
       terminal->Finish();
       output.out->Leave("");
     }
-  } catch (const FileFailure& e) {
-    std::fprintf(output.err, "qvsprites: %s: %s\n", e.path().c_str(), e.what());
-    return kSheetFailed;
-  } catch (const std::exception& e) {  // of no file: the memory, say
-    std::fprintf(output.err, "qvsprites: %s\n", e.what());
-    return kSheetFailed;
-  }
-  return kSheetDrawn;
+    return kSheetDrawn;
+  });
 }
 
 }  // namespace qv::sprites

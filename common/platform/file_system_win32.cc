@@ -122,6 +122,14 @@ DWORD IgnoringReadOnly(const std::wstring& path, const std::function<DWORD()>& o
   return again;
 }
 
+// How many names the file open as `handle` has (`name`: the name it was opened by).
+std::int64_t LinksOf(const ScopedHandle& handle, const std::string& name) {
+  if (!handle.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name + ": not open");
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) throw WindowsError(GetLastError(), name);
+  return static_cast<std::int64_t>(info.nNumberOfLinks);
+}
+
 class Win32InputFile : public InputFile {
  public:
   Win32InputFile(ScopedHandle handle, std::string name)
@@ -144,14 +152,7 @@ class Win32InputFile : public InputFile {
     return size.QuadPart;
   }
 
-  std::int64_t Links() override {
-    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_.get(), &info)) {
-      throw WindowsError(GetLastError(), name_);
-    }
-    return static_cast<std::int64_t>(info.nNumberOfLinks);
-  }
+  std::int64_t Links() override { return LinksOf(handle_, name_); }
 
   void Close() noexcept override { handle_.Reset(); }
 
@@ -249,14 +250,7 @@ class Win32RandomFile : public RandomFile {
     WriteAll(handle_.get(), bytes, name_, &offset);
   }
 
-  std::int64_t Links() override {
-    if (!handle_.valid()) throw RunTimeError(ErrorCode::kBadFileNameOrNumber, name_ + ": not open");
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_.get(), &info)) {
-      throw WindowsError(GetLastError(), name_);
-    }
-    return static_cast<std::int64_t>(info.nNumberOfLinks);
-  }
+  std::int64_t Links() override { return LinksOf(handle_, name_); }
 
   void Close() override {
     if (handle_.valid() && !handle_.Reset()) throw WindowsError(GetLastError(), name_);
