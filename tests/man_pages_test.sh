@@ -91,6 +91,6 @@ check() {  # PAGE TEXT...: the page renders and shows every TEXT
 }
 check qvverify "FILES OK" "EXIT STATUS" QV_SCREEN_MODE "offset 1344" "1345-byte"
 check qvdefine 'SHELL "QVDEFINE"' 851985 qvsprdef.tmp.XXXXXXXX.new "EXIT STATUS" QV_SNAPSHOT
-check qvsprites --background --terminal "terminator line"
+check qvsprites --background --terminal "terminator line" ENVIRONMENT COLUMNS "qvsprites reads"
 [ $failed -eq 0 ] && echo "3 man pages render"
 exit $failed

@@ -5,9 +5,10 @@
 -- content: everything after the heading up to the next heading of the same or a higher
 -- level. The section's own heading is left out (the page gives its own) and its
 -- subsections become the page's level-2 headings; with `heading="keep"` the heading
--- stays, as a level-2 heading, and the subsections go one level below it. Pictures are left out and links keep
--- only their text, since a man page can show neither (a link to a section the page holds
--- names its heading there); literal lines are folded to the page.
+-- stays, as a level-2 heading, and the subsections go one level below it; with
+-- `subsections="leave"` the section ends at its first subsection. Pictures are left out
+-- and links keep only their text, since a man page can show neither (a link to a section
+-- the page holds names its heading there); literal lines are folded to the page.
 
 local function directory_of(path)
   return path:match("^(.*)/[^/]*$") or "."
@@ -26,13 +27,13 @@ local function read_guide(name)
   return guides[name]
 end
 
-local function section_of(name, identifier, keep_heading)
+local function section_of(name, identifier, keep_heading, leave_subsections)
   local blocks = read_guide(name)
   local shift = keep_heading and 2 or 1
   local taken, level = {}, nil
   for _, block in ipairs(blocks) do
     if level then
-      if block.t == "Header" and block.level <= level then break end
+      if block.t == "Header" and (block.level <= level or leave_subsections) then break end
       if block.t == "Header" then
         block = block:clone()
         block.level = block.level - level + shift
@@ -88,7 +89,7 @@ local headings = {}
 local function include_section(div, under)
   local name, identifier = div.attributes.include, div.attributes.section
   local keep = div.attributes.heading == "keep"
-  local section = section_of(name, identifier, keep)
+  local section = section_of(name, identifier, keep, div.attributes.subsections == "leave")
   headings[identifier] = keep and section[1].content or under
   for _, block in ipairs(section) do
     if block.t == "Header" then headings[block.identifier] = block.content end
