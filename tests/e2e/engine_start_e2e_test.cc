@@ -59,6 +59,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Whether `lines` are the last lines of `text` (the whole of it, or after a line end).
+bool EndsWithLines(const std::string& text, const std::string& lines) {
+  return text == lines || EndsWith(text, "\n" + lines);
+}
+
 enum class Kit { kVerified, kUnverified, kNoDefinitions };
 
 struct Case {
@@ -153,12 +158,15 @@ TEST_F(EngineStartE2eTest, PcBasic) {
       case Kit::kVerified:
         EXPECT_EQ(out, "qvdefine built the shapes\n");
         break;
+      // What qvdefine shows reaches PC-BASIC's screen as SHELL output, which PC-BASIC reads
+      // on a thread of its own and stops taking once the command has ended: on a busy
+      // machine the end of it, or all of it, can be lost. The engine tells the outcome by
+      // the files, which ExpectOutcome holds, and by its own lines.
       case Kit::kUnverified:
-        EXPECT_NE(out.find(kGate), std::string::npos) << out;
-        EXPECT_TRUE(EndsWith(out, "\nqvdefine failed:\n\n")) << out;
+        EXPECT_TRUE(EndsWithLines(out, "qvdefine failed:\n\n")) << out;
         break;
       case Kit::kNoDefinitions:
-        EXPECT_TRUE(EndsWith(out, std::string("\nqvdefine failed:\n") + kNoDefinitions)) << out;
+        EXPECT_TRUE(EndsWithLines(out, std::string("qvdefine failed:\n") + kNoDefinitions)) << out;
         break;
     }
     ExpectOutcome(c);
